@@ -1,0 +1,310 @@
+#define SQLITE_HAS_CODEC 1
+#include "platform/db/Database.h"
+
+#include "platform/Error.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace koravel {
+
+namespace {
+
+const QString kSource = QStringLiteral("Database");
+
+QString messageFor(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("データベースを開けません。パスワードが違うか、ファイルが壊れています。");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("データベースファイルを開けません。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("データベースが他の処理で使用中です。");
+    case SQLITE_FULL:
+        return QStringLiteral("ディスクの空き容量が不足しています。");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("データベースに書き込めません。");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("データベースが壊れています。");
+    case SQLITE_IOERR:
+        return QStringLiteral("データベースの読み書きに失敗しました。");
+    default:
+        return QStringLiteral("データベースの処理に失敗しました。");
+    }
+}
+
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const int at = i + 1;
+        if (v.isNull()) {
+            sqlite3_bind_null(stmt, at);
+            continue;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            sqlite3_bind_int64(stmt, at, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(stmt, at, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray t = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* stmt, int i) {
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                                          sqlite3_column_bytes(stmt, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, i)),
+                                   sqlite3_column_bytes(stmt, i)));
+    default:
+        return QVariant();
+    }
+}
+
+bool isConstraint(int rc) { return (rc & 0xff) == SQLITE_CONSTRAINT; }
+
+}  // namespace
+
+// ---- Recordset ----
+
+Recordset::Recordset(Database* db, sqlite3_stmt* stmt, QString sql)
+    : db_(db), stmt_(stmt), sql_(std::move(sql)) {
+    const int n = sqlite3_column_count(stmt_);
+    for (int i = 0; i < n; ++i)
+        names_.insert(QString::fromUtf8(sqlite3_column_name(stmt_, i)).toLower(), i);
+}
+
+Recordset::Recordset(Recordset&& o) noexcept
+    : db_(o.db_), stmt_(o.stmt_), sql_(std::move(o.sql_)), done_(o.done_), names_(std::move(o.names_)) {
+    o.db_ = nullptr;
+    o.stmt_ = nullptr;
+}
+
+Recordset::~Recordset() { close(); }
+
+void Recordset::close() {
+    if (stmt_ && db_)
+        db_->release(sql_, stmt_);
+    stmt_ = nullptr;
+    db_ = nullptr;
+    done_ = true;
+}
+
+bool Recordset::next() {
+    if (!stmt_ || done_)
+        return false;
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    done_ = true;
+    if (rc != SQLITE_DONE) {
+        Database* db = db_;
+        close();
+        db->fail(rc, sql_);
+    }
+    return false;
+}
+
+int Recordset::indexOf(const QString& column) const {
+    const auto it = names_.constFind(column.toLower());
+    if (it == names_.constEnd())
+        throw Error(kSource, kErrDatabase + 265,
+                    QStringLiteral("項目 %1 がレコードセットにありません。").arg(column));
+    return it.value();
+}
+
+QVariant Recordset::value(int column) const {
+    if (!stmt_ || done_)
+        throw Error(kSource, kErrDatabase + 21, QStringLiteral("カレントレコードがありません。"));
+    return columnValue(stmt_, column);
+}
+
+QVariant Recordset::value(const QString& column) const { return value(indexOf(column)); }
+QString Recordset::str(int column) const { return value(column).toString(); }
+QString Recordset::str(const QString& column) const { return value(column).toString(); }
+bool Recordset::isNull(const QString& column) const { return value(column).isNull(); }
+int Recordset::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+QString Recordset::columnName(int column) const {
+    return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, column)) : QString();
+}
+
+// ---- Database ----
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() { close(); }
+
+std::unique_ptr<Database> Database::open(const QString& path, const QString& password) {
+    if (!QFileInfo(path).isFile())
+        throw Error(kSource, kErrDatabase + SQLITE_CANTOPEN,
+                    QStringLiteral("データベースファイル %1 がありません。").arg(QFileInfo(path).fileName()));
+    return openFile(path, password, false);
+}
+
+std::unique_ptr<Database> Database::create(const QString& path, const QString& password) {
+    if (QFileInfo::exists(path))
+        throw Error(kSource, kErrDatabase + SQLITE_CANTOPEN,
+                    QStringLiteral("%1 は既にあります。").arg(QFileInfo(path).fileName()));
+    return openFile(path, password, true);
+}
+
+std::unique_ptr<Database> Database::openFile(const QString& path, const QString& password, bool create) {
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    std::unique_ptr<Database> db(new Database(raw, path));
+    if (rc != SQLITE_OK)
+        db->fail(rc, QStringLiteral("open"));
+    const QByteArray key = password.toUtf8();
+    // Without a password the file would be read, or made, in clear.
+    if (key.isEmpty() || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+        throw Error(kSource, kErrDatabase + SQLITE_NOTADB, messageFor(SQLITE_NOTADB));
+    sqlite3_busy_timeout(raw, 5000);
+    // Reading the schema is what proves the key.
+    try {
+        db->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const Error&) {
+        throw Error(kSource, kErrDatabase + SQLITE_NOTADB, messageFor(SQLITE_NOTADB));
+    }
+    db->scalar(QStringLiteral("PRAGMA journal_mode=WAL"));
+    db->execute(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    db->execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+    return db;
+}
+
+void Database::close() {
+    if (!db_)
+        return;
+    for (auto& list : idle_)
+        for (sqlite3_stmt* s : list)
+            sqlite3_finalize(s);
+    idle_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Database::fail(int rc, const QString& what) const {
+    QString detail;
+    if (db_)
+        detail = QString::fromUtf8(sqlite3_errmsg(db_));
+    QString text = messageFor(rc);
+    if (!detail.isEmpty() && (rc & 0xff) != SQLITE_NOTADB)
+        text += QStringLiteral("（%1）").arg(detail);
+    Q_UNUSED(what);
+    throw Error(kSource, kErrDatabase + (rc & 0xff), text);
+}
+
+sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) {
+    if (!db_)
+        throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
+    sqlite3_stmt* stmt = nullptr;
+    auto it = idle_.find(sql);
+    if (it != idle_.end() && !it->empty()) {
+        stmt = it->back();
+        it->pop_back();
+    } else {
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            fail(rc, sql);
+        }
+    }
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        release(sql, stmt);
+        throw Error(kSource, kErrDatabase + SQLITE_RANGE,
+                    QStringLiteral("パラメータの数が合いません。"));
+    }
+    bindAll(stmt, params);
+    return stmt;
+}
+
+void Database::release(const QString& sql, sqlite3_stmt* stmt) {
+    if (!db_) {
+        sqlite3_finalize(stmt);
+        return;
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    idle_[sql].push_back(stmt);
+}
+
+int Database::execute(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = acquire(sql, params);
+    int rc;
+    do {
+        rc = sqlite3_step(stmt);
+    } while (rc == SQLITE_ROW);
+    release(sql, stmt);
+    if (rc == SQLITE_DONE)
+        return sqlite3_changes(db_);
+    if (isConstraint(rc))
+        return 0;
+    fail(rc, sql);
+}
+
+Recordset Database::query(const QString& sql, const QVariantList& params) {
+    return Recordset(this, acquire(sql, params), sql);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    Recordset rs = query(sql, params);
+    return rs.next() ? rs.value(0) : QVariant();
+}
+
+void Database::executeScript(const QString& sql) {
+    if (!db_)
+        throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        fail(rc, QStringLiteral("script"));
+}
+
+bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+Database::Transaction::Transaction(Database& db) : db_(db) { db_.execute(QStringLiteral("BEGIN IMMEDIATE")); }
+
+Database::Transaction::~Transaction() {
+    if (open_ && db_.isOpen()) {
+        try {
+            db_.execute(QStringLiteral("ROLLBACK"));
+        } catch (...) {
+        }
+    }
+}
+
+void Database::Transaction::commit() {
+    db_.execute(QStringLiteral("COMMIT"));
+    open_ = false;
+}
+
+}  // namespace koravel

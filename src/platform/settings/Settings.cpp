@@ -1,0 +1,67 @@
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <memory>
+
+namespace koravel {
+
+namespace {
+
+QString& overridePath() {
+    static QString path;
+    return path;
+}
+
+std::unique_ptr<QSettings>& store() {
+    static std::unique_ptr<QSettings> s;
+    return s;
+}
+
+QSettings& settings() {
+    auto& s = store();
+    if (!s) {
+        s = std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+        s->beginGroup(QStringLiteral("Settings"));
+    }
+    return *s;
+}
+
+}  // namespace
+
+QString SettingsFile() {
+    if (!overridePath().isEmpty())
+        return overridePath();
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/Koravel2/Koravel2.ini");
+}
+
+void SetSettingsFile(const QString& path) {
+    store().reset();
+    overridePath() = path;
+}
+
+QString GetSetting(const QString& key, const QString& defaultValue) {
+    return settings().value(key, defaultValue).toString();
+}
+
+void SaveSetting(const QString& key, const QString& value) {
+    settings().setValue(key, value);
+    settings().sync();
+}
+
+InstallSettings InstallSettings::load(const QString& programFolder) {
+    QSettings ini(programFolder + QStringLiteral("/Koravel2.ini"), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("Installation"));
+    InstallSettings s;
+    s.publisherServer = ini.value(QStringLiteral("PublisherServer")).toString().trimmed();
+    while (s.publisherServer.endsWith(QLatin1Char('/')))
+        s.publisherServer.chop(1);
+    s.databasePassword = ini.value(QStringLiteral("DatabasePassword")).toString();
+    return s;
+}
+
+}  // namespace koravel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace koravel {
+
+// The per-user settings store: application "Koravel2", section "Settings".
+// Every value is text; the default applies while the key is absent.
+QString GetSetting(const QString& key, const QString& defaultValue = QString());
+void SaveSetting(const QString& key, const QString& value);
+
+// Where the store lives (an INI file). Tests point it at a temporary folder.
+QString SettingsFile();
+void SetSettingsFile(const QString& path);
+
+// Installation settings: Koravel2.ini in the program folder, section
+// "Installation", read once; keys that are absent take the built-in defaults.
+// A password or key is never built in: its default comes with the installed file.
+struct InstallSettings {
+    QString publisherServer;   // e.g. http://host:port, no trailing slash
+    QString databasePassword;
+
+    static InstallSettings load(const QString& programFolder);
+};
+
+}  // namespace koravel

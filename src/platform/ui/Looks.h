@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace koravel {
+
+// Twips (1/1440 inch) to pixels at the screen's logical dpi.
+int Twips(int twips);
+QRect TwipsRect(int left, int top, int width, int height);
+// Places a widget by twips inside its parent.
+void PlaceTwips(QWidget* w, int left, int top, int width, int height);
+
+// A colour written as &H00BBGGRR& (blue, green, red from the high byte down).
+inline QColor BgrColor(unsigned bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
+
+// Box and label texts join their lines with CR; a label shows them as line breaks.
+QString LabelText(const QString& text);
+
+// A Windows font face mapped to an installed face that has the Japanese glyphs.
+// `points` is the face's size in points.
+QFont UiFont(const QString& windowsFace = QStringLiteral("ＭＳ Ｐゴシック"), double points = 9,
+             bool bold = false);
+
+}  // namespace koravel

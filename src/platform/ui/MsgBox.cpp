@@ -1,0 +1,64 @@
+#include "platform/ui/MsgBox.h"
+
+#include "platform/ui/Looks.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+class RealMessageBoxes : public MessageBoxes {
+public:
+    MsgResult show(const QString& text, unsigned style, const QString& title) override {
+        QMessageBox box(QApplication::activeWindow());
+        box.setWindowTitle(title);
+        box.setText(LabelText(text));
+        switch (style & kMsgIconMask) {
+        case vbCritical: box.setIcon(QMessageBox::Critical); break;
+        case vbQuestion: box.setIcon(QMessageBox::Question); break;
+        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+        case vbInformation: box.setIcon(QMessageBox::Information); break;
+        default: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        switch (style & kMsgButtonMask) {
+        case vbYesNo:
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+            box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+            break;
+        case vbOKCancel:
+            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
+            break;
+        default:
+            box.setStandardButtons(QMessageBox::Ok);
+            break;
+        }
+        switch (box.exec()) {
+        case QMessageBox::Yes: return vbYes;
+        case QMessageBox::No: return vbNo;
+        case QMessageBox::Cancel: return vbCancel;
+        default: return vbOK;
+        }
+    }
+};
+
+MessageBoxes*& current() {
+    static MessageBoxes* boxes = nullptr;
+    return boxes;
+}
+
+}  // namespace
+
+MsgResult MsgBox(const QString& text, unsigned style, const QString& title) {
+    static RealMessageBoxes real;
+    MessageBoxes* boxes = current() ? current() : &real;
+    return boxes->show(text, style, title);
+}
+
+void SetMessageBoxes(MessageBoxes* boxes) { current() = boxes; }
+
+}  // namespace koravel

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace koravel {
+
+// Buttons and icon of a message box, combined with |.
+enum MsgStyle : unsigned {
+    vbOKOnly = 0x0,
+    vbOKCancel = 0x1,
+    vbYesNo = 0x4,
+    vbCritical = 0x10,
+    vbQuestion = 0x20,
+    vbExclamation = 0x30,
+    vbInformation = 0x40,
+};
+
+enum MsgResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };
+
+inline constexpr unsigned kMsgButtonMask = 0x0f;
+inline constexpr unsigned kMsgIconMask = 0xf0;
+
+// Shows one message box. Lines inside `text` are joined by a single CR.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual MsgResult show(const QString& text, unsigned style, const QString& title) = 0;
+};
+
+MsgResult MsgBox(const QString& text, unsigned style, const QString& title);
+
+// Replaces the boxes (tests); nullptr restores the real QMessageBox.
+void SetMessageBoxes(MessageBoxes* boxes);
+
+// The single carriage return that joins the lines of a box.
+inline const QString CR = QStringLiteral("\r");
+
+}  // namespace koravel
