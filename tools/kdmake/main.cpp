@@ -1,0 +1,35 @@
+// kdmake: creates a new kd.mdb for an installation.
+//   kdmake PROGRAM_FOLDER [SCHEMA_SQL CODE_TABLE_TSV]
+// The database password is the installation's (Koravel2.ini in the folder).
+#include "platform/Error.h"
+#include "platform/settings/Settings.h"
+#include "tools/kdmake/KdMake.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 && args.size() != 4) {
+        std::fprintf(stderr, "usage: kdmake PROGRAM_FOLDER [SCHEMA_SQL CODE_TABLE_TSV]\n");
+        return 2;
+    }
+    const QString folder = QDir(args[1]).absolutePath();
+    const QString schema = args.size() == 4 ? args[2] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql");
+    const QString codes = args.size() == 4 ? args[3] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv");
+    const auto install = koravel::InstallSettings::load(folder);
+    if (install.databasePassword.isEmpty()) {
+        std::fprintf(stderr, "kdmake: %s/Koravel2.ini has no DatabasePassword\n", qPrintable(folder));
+        return 1;
+    }
+    try {
+        const int rows = koravel::CreateKdMdb(folder + QStringLiteral("/kd.mdb"), install.databasePassword, schema, codes);
+        std::printf("kd.mdb created: %d code rows\n", rows);
+        return 0;
+    } catch (const koravel::Error& e) {
+        std::fprintf(stderr, "kdmake: %s\n", e.description().toLocal8Bit().constData());
+        return 1;
+    }
+}
