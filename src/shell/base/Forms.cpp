@@ -1,0 +1,143 @@
+#include "shell/base/Forms.h"
+
+#include "shell/base/ReportError.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+namespace koravel {
+
+namespace {
+
+struct Registry {
+    QHash<QString, FormFactory> factories;
+    QHash<QString, FormCommand> commands;
+    QList<QPointer<QWidget>> loaded;
+    FormHost* host = nullptr;
+};
+
+Registry& reg() {
+    static Registry r;
+    return r;
+}
+
+void prune() { reg().loaded.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); }); }
+
+bool isMainForm(const QWidget* w) {
+    return w->objectName() == QLatin1String("frmBunseki") || w->objectName() == QLatin1String("frmBangumi");
+}
+
+void setMainFormsEnabled(bool enabled) {
+    for (QWidget* w : LoadedForms())
+        if (isMainForm(w))
+            w->setEnabled(enabled);
+}
+
+}  // namespace
+
+void RegisterForm(const QString& name, FormFactory factory) { reg().factories.insert(name, std::move(factory)); }
+
+void UnregisterForms() {
+    reg().factories.clear();
+    reg().commands.clear();
+    reg().loaded.clear();
+    reg().host = nullptr;
+}
+
+bool IsFormAvailable(const QString& name) { return reg().factories.contains(name); }
+
+void TrackForm(QWidget* form, const QString& name) {
+    form->setObjectName(name);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    prune();
+    if (!reg().loaded.contains(form))
+        reg().loaded.append(form);
+}
+
+QWidget* FindForm(const QString& name) {
+    for (QWidget* w : LoadedForms())
+        if (w->objectName() == name)
+            return w;
+    return nullptr;
+}
+
+QList<QWidget*> LoadedForms() {
+    prune();
+    QList<QWidget*> out;
+    for (const auto& w : reg().loaded)
+        out.append(w.data());
+    return out;
+}
+
+QWidget* ShowForm(const QString& name) {
+    QWidget* form = FindForm(name);
+    if (!form) {
+        const auto it = reg().factories.constFind(name);
+        if (it == reg().factories.constEnd())
+            return nullptr;
+        form = it.value()();
+        if (!form)
+            return nullptr;
+        TrackForm(form, name);
+        if (reg().host)
+            reg().host->adoptForm(form);
+    }
+    form->show();
+    if (reg().host)
+        reg().host->raiseForm(form);
+    else {
+        form->raise();
+        form->activateWindow();
+    }
+    return form;
+}
+
+bool CloseAllForms() {
+    bool all = true;
+    // Newest first, so tool windows end before the screens they lock.
+    QList<QWidget*> forms = LoadedForms();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        QPointer<QWidget> w = *it;
+        if (w && !w->close())
+            all = false;
+    }
+    return all;
+}
+
+void SetFormHost(FormHost* host) { reg().host = host; }
+
+void SetStatusText(const QString& text) {
+    if (reg().host)
+        reg().host->setStatusText(text);
+}
+
+void RegisterCommand(const QString& name, FormCommand command) { reg().commands.insert(name, std::move(command)); }
+
+bool IsCommandAvailable(const QString& name) { return reg().commands.contains(name); }
+
+bool RunCommand(const QString& name) {
+    const auto it = reg().commands.constFind(name);
+    if (it == reg().commands.constEnd())
+        return false;
+    it.value()();
+    return true;
+}
+
+void DisableMainForms(QWidget* caller) {
+    Guard(QStringLiteral("DisableMainForms"), [&] {
+        setMainFormsEnabled(false);
+        if (caller) {
+            if (reg().host)
+                reg().host->raiseForm(caller);
+            else
+                caller->raise();
+        }
+    });
+}
+
+void EnableMainForms() {
+    Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
+}
+
+}  // namespace koravel

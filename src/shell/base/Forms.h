@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace koravel {
+
+// The program's windows by name. Each exists at most once; a subsystem
+// registers how to make its windows, and anything may open one by name
+// without knowing its class.
+using FormFactory = std::function<QWidget*()>;
+
+void RegisterForm(const QString& name, FormFactory factory);
+void UnregisterForms();  // tests
+bool IsFormAvailable(const QString& name);
+
+// The window of that name if it is loaded, else nullptr.
+QWidget* FindForm(const QString& name);
+// Every loaded window, in load order.
+QList<QWidget*> LoadedForms();
+
+// Shows the window modeless inside the main window and brings it to the front;
+// makes it first when it is not loaded. Gives nullptr for a window nobody registered.
+QWidget* ShowForm(const QString& name);
+
+// Lets every loaded window run its closing steps (storing what it holds).
+// Gives false when one of them refused to close.
+bool CloseAllForms();
+
+// The main window puts the forms inside itself and owns the status bar.
+class FormHost {
+public:
+    virtual ~FormHost() = default;
+    virtual void adoptForm(QWidget* form) = 0;
+    virtual void raiseForm(QWidget* form) = 0;
+    virtual void setStatusText(const QString& text) = 0;
+};
+void SetFormHost(FormHost* host);
+
+// The first panel of the main window's status bar.
+void SetStatusText(const QString& text);
+
+// Commands of higher subsystems that lower windows and the menus start by name.
+using FormCommand = std::function<void()>;
+void RegisterCommand(const QString& name, FormCommand command);
+bool IsCommandAvailable(const QString& name);
+// Runs the command; false when nobody registered it.
+bool RunCommand(const QString& name);
+
+// A form calls this once it is made, so that it is found by name.
+void TrackForm(QWidget* form, const QString& name);
+
+// The race list and the analysis screen take no input while a tool window is open.
+void DisableMainForms(QWidget* caller);
+void EnableMainForms();
+
+}  // namespace koravel
