@@ -1,0 +1,12 @@
+#include "ipat/IpatForms.h"
+
+#include "ipat/frmLoginSettei.h"
+#include "shell/base/Forms.h"
+
+namespace koravel {
+
+void RegisterIpatForms() {
+    RegisterForm(QStringLiteral("frmLoginSettei"), [] { return new frmLoginSettei; });
+}
+
+}  // namespace koravel
