@@ -1,0 +1,19 @@
+// Koravel2: the main program.
+#include "ipat/IpatForms.h"
+#include "platform/ui/Looks.h"
+#include "shell/Startup.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Koravel2"));
+    QApplication::setFont(koravel::UiFont());
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    koravel::RegisterIpatForms();
+
+    if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
+        return 0;
+    return app.exec();
+}

@@ -1,0 +1,178 @@
+#include "shell/MDIfrmMain.h"
+
+#include "ipat/LoginInfo.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "shell/base/Globals.h"
+#include "shell/base/ReportError.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace koravel {
+
+namespace {
+MDIfrmMain* gMain = nullptr;
+
+// The race list and the analysis screen sit in the frame without a border of their own.
+bool isBorderless(const QWidget* form) {
+    return form->objectName() == QLatin1String("frmBangumi") || form->objectName() == QLatin1String("frmBunseki");
+}
+}  // namespace
+
+MDIfrmMain* MDIfrmMain::instance() { return gMain; }
+
+MDIfrmMain::MDIfrmMain() {
+    gMain = this;
+    setObjectName(QStringLiteral("MDIfrmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(UiFont());
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setBackground(BgrColor(0x00404040));
+    setCentralWidget(mdiArea);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(Twips(405));
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1_Panel1 = new QLabel(StatusBar1);
+    StatusBar1_Panel1->setObjectName(QStringLiteral("StatusBar1_Panel1"));
+    StatusBar1_Panel1->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10, true));
+    StatusBar1->addWidget(StatusBar1_Panel1, 1);
+    setStatusBar(StatusBar1);
+
+    QMenuBar* bar = menuBar();
+    auto menu = [&](const char* name, const QString& caption) {
+        QMenu* m = bar->addMenu(caption);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    mnuKihon = menu("mnuKihon", QStringLiteral("基本設定"));
+    mnuEnv = addFormItem(mnuKihon, "mnuEnv", QStringLiteral("環境設定"), QStringLiteral("frmEnv"));
+
+    mnuIPAT = menu("mnuIPAT", QStringLiteral("IPAT機能"));
+    mnuLogin = addFormItem(mnuIPAT, "mnuLogin", QStringLiteral("IPAT情報設定"), QStringLiteral("frmLoginSettei"));
+    mnuNyukin = addFormItem(mnuIPAT, "mnuNyukin", QStringLiteral("入金指示"), QStringLiteral("frmNyukin"));
+    mnuSeisan = addFormItem(mnuIPAT, "mnuSeisan", QStringLiteral("精算指示"), QStringLiteral("frmSeisan"));
+    mnuZandaka = addFormItem(mnuIPAT, "mnuZandaka", QStringLiteral("残高照会"), QStringLiteral("frmZandaka"));
+    mnuIPATLogin = addCommandItem(mnuIPAT, "mnuIPATLogin", QStringLiteral("IPATログイン"), QStringLiteral("IPATLogin"));
+
+    mnuTool = menu("mnuTool", QStringLiteral("ツール"));
+    mnuTimeAdj = addFormItem(mnuTool, "mnuTimeAdj", QStringLiteral("時間調整"), QStringLiteral("frmTimeAdj"));
+    mnuDBSaitekika = addFormItem(mnuTool, "mnuDBSaitekika", QStringLiteral("DB最適化"), QStringLiteral("frmMDBSaiteki"));
+
+    mnuChat = menu("mnuChat", QStringLiteral("チャットルーム"));
+    mnuBrisel = addCommandItem(mnuChat, "mnuBrisel", QStringLiteral("ブリセルチャット "), QStringLiteral("ShowChat"));
+
+    mnuHelp = menu("mnuHelp", QStringLiteral("ヘルプ"));
+    mnuSupport = addCommandItem(mnuHelp, "mnuSupport", QStringLiteral("サポート"), QStringLiteral("OpenSupport"));
+    mnuVersion = addFormItem(mnuHelp, "mnuVersion", QStringLiteral("バージョン情報"), QStringLiteral("frmAbout"));
+
+    SetFormHost(this);
+    Form_Load();
+}
+
+MDIfrmMain::~MDIfrmMain() {
+    if (gMain == this) {
+        gMain = nullptr;
+        SetFormHost(nullptr);
+    }
+}
+
+QAction* MDIfrmMain::addFormItem(QMenu* menu, const char* name, const QString& caption, const QString& form) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    // An item whose window is not part of this build stays disabled.
+    a->setEnabled(IsFormAvailable(form));
+    connect(a, &QAction::triggered, this, [name, form] { Guard(QLatin1String(name), [&] { ShowForm(form); }); });
+    return a;
+}
+
+QAction* MDIfrmMain::addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& command) {
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(QLatin1String(name));
+    a->setEnabled(IsCommandAvailable(command));
+    connect(a, &QAction::triggered, this, [name, command] { Guard(QLatin1String(name), [&] { RunCommand(command); }); });
+    return a;
+}
+
+void MDIfrmMain::Form_Load() {
+    Guard(QStringLiteral("MDIfrmMain.Form_Load"), [&] {
+        setWindowTitle(kAppTitle);
+        gOpt3Get = GetSetting(QStringLiteral("opt3Get"), QStringLiteral("0"));
+        setWindowTitle(kAppTitle + QLatin1Char(' ') + VersionText());
+        move(0, 0);
+        if (const QScreen* s = screen())
+            setGeometry(s->availableGeometry());  // where no window manager maximises
+        setWindowState(Qt::WindowMaximized);
+        gLoginSetNo = GetSetting(QStringLiteral("optLoginSetNo"), QStringLiteral("1"));
+        LoginInfoRow row;
+        if (LoadLoginInfo(gLoginSetNo, row)) {
+            gNetId = row.netId.trimmed();
+            gKanyuNo = row.kanyuNo.trimmed();
+            gAnsyoNo = row.ansyoNo.trimmed();
+            gP_ArsNo = row.pArsNo.trimmed();
+            gLoginMemo = row.loginMemo;
+        }
+    });
+}
+
+void MDIfrmMain::Form_Activate() {
+    if (IsFormAvailable(QStringLiteral("frmBangumi")))
+        ShowForm(QStringLiteral("frmBangumi"));
+}
+
+bool MDIfrmMain::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        Guard(QStringLiteral("MDIfrmMain.Form_Activate"), [&] { Form_Activate(); });
+    return QMainWindow::event(e);
+}
+
+void MDIfrmMain::closeEvent(QCloseEvent* e) {
+    // The windows store what they hold (the analysis screen its allocation
+    // table and settings) while the database is still open.
+    CloseAllForms();
+    Guard(QStringLiteral("MDIfrmMain.Form_Unload"), [] {
+        if (gDB)
+            gDB->close();
+        gDB.reset();
+    });
+    e->accept();
+    QCoreApplication::quit();
+}
+
+void MDIfrmMain::adoptForm(QWidget* form) {
+    // A form's size and place are those of the whole window, border and caption included.
+    const QPoint at = form->pos();
+    const QSize size = form->size();
+    const Qt::WindowFlags flags = isBorderless(form) ? Qt::FramelessWindowHint
+                                                     : (Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                        Qt::WindowCloseButtonHint);
+    QMdiSubWindow* sub = mdiArea->addSubWindow(form, flags);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(size);
+    sub->move(at);
+}
+
+void MDIfrmMain::raiseForm(QWidget* form) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (sub->widget() == form) {
+            sub->show();
+            mdiArea->setActiveSubWindow(sub);
+            sub->raise();
+            return;
+        }
+    // Not adopted yet: ShowForm raises it once it is inside.
+}
+
+void MDIfrmMain::setStatusText(const QString& text) { StatusBar1_Panel1->setText(text); }
+
+}  // namespace koravel

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/base/Forms.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+
+namespace koravel {
+
+// The frame of the program: the race list and the analysis screen live in it,
+// its menus open the tool windows, and closing it ends the program.
+class MDIfrmMain : public QMainWindow, public FormHost {
+    Q_OBJECT
+public:
+    MDIfrmMain();
+    ~MDIfrmMain() override;
+
+    static MDIfrmMain* instance();
+
+    // Shows the race list; runs whenever the main window becomes active.
+    void Form_Activate();
+
+    QMdiArea* mdiArea;
+    QStatusBar* StatusBar1;
+    QLabel* StatusBar1_Panel1;
+
+    QMenu* mnuKihon;
+    QAction* mnuEnv;
+    QMenu* mnuIPAT;
+    QAction* mnuLogin;
+    QAction* mnuNyukin;
+    QAction* mnuSeisan;
+    QAction* mnuZandaka;
+    QAction* mnuIPATLogin;
+    QMenu* mnuTool;
+    QAction* mnuTimeAdj;
+    QAction* mnuDBSaitekika;
+    QMenu* mnuChat;
+    QAction* mnuBrisel;
+    QMenu* mnuHelp;
+    QAction* mnuSupport;
+    QAction* mnuVersion;
+
+    void adoptForm(QWidget* form) override;
+    void raiseForm(QWidget* form) override;
+    void setStatusText(const QString& text) override;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Load();
+    QAction* addFormItem(QMenu* menu, const char* name, const QString& caption, const QString& form);
+    QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& command);
+};
+
+}  // namespace koravel

@@ -1,0 +1,70 @@
+#include "tools/sim/PublisherServer.h"
+
+#include <QTcpSocket>
+
+namespace koravel::sim {
+
+namespace {
+
+QByteArray reasonOf(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+}  // namespace
+
+PublisherServer::PublisherServer(QObject* parent) : QObject(parent) {
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = server_.nextPendingConnection()) {
+            connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+        }
+    });
+}
+
+bool PublisherServer::listen(quint16 port) { return server_.listen(QHostAddress::LocalHost, port); }
+
+QString PublisherServer::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+
+void PublisherServer::setVersionAnswer(const QByteArray& body, int status) {
+    versionBody_ = body;
+    versionStatus_ = status;
+}
+
+void PublisherServer::serve(QTcpSocket* s) {
+    if (!s->canReadLine() || s->property("answered").toBool())
+        return;
+    const QList<QByteArray> words = s->readLine().trimmed().split(' ');
+    s->readAll();
+    if (words.size() < 2)
+        return;
+    const QString target = QString::fromLatin1(words[1]);
+    requests_ << target;
+    if (mode_ == Mode::Silent)
+        return;
+    s->setProperty("answered", true);
+
+    const QString path = target.section(QLatin1Char('?'), 0, 0);
+    int status = 404;
+    QByteArray body = "<html><body><h1>404 Not Found</h1></body></html>";
+    if (path == QLatin1String("/koravel2/version/version.dat")) {
+        status = versionStatus_;
+        body = versionBody_;
+    } else if (files_.contains(path)) {
+        status = 200;
+        body = files_.value(path);
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
+    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    head += "Content-Type: " + QByteArray(body.startsWith('<') ? "text/html" : "application/octet-stream") + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    s->write(head + body);
+    s->disconnectFromHost();
+}
+
+}  // namespace koravel::sim

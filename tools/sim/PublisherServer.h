@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+
+namespace koravel::sim {
+
+// The publisher's download server as the program meets it, on 127.0.0.1:
+// GET /koravel2/version/version.dat?STAMP answers the announced version;
+// other files are served from what was put in.
+class PublisherServer : public QObject {
+    Q_OBJECT
+public:
+    enum class Mode { Answer, Silent };
+
+    explicit PublisherServer(QObject* parent = nullptr);
+    // Listens on 127.0.0.1; port 0 takes a free one. False when it cannot.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return server_.serverPort(); }
+    QString baseUrl() const;
+    void close() { server_.close(); }
+
+    // What version.dat answers: the body as given and its HTTP status.
+    void setVersionAnswer(const QByteArray& body, int status = 200);
+    // Accepts connections and never answers.
+    void setMode(Mode mode) { mode_ = mode; }
+    // Any other path: the body served with 200; an unknown path gets 404.
+    void putFile(const QString& path, const QByteArray& body) { files_.insert(path, body); }
+
+    // Every request target received ("/path?query"), in order.
+    const QStringList& requests() const { return requests_; }
+
+private:
+    void serve(class QTcpSocket* socket);
+
+    QTcpServer server_;
+    Mode mode_ = Mode::Answer;
+    QByteArray versionBody_ = "120";
+    int versionStatus_ = 200;
+    QHash<QString, QByteArray> files_;
+    QStringList requests_;
+};
+
+}  // namespace koravel::sim
