@@ -1,0 +1,136 @@
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using koravel::test::ProgramFolder;
+
+namespace {
+
+class DatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder.makeDatabase();
+        db = Database::open(path(), ProgramFolder::password());
+        db->execute(QStringLiteral("CREATE TABLE t (k TEXT PRIMARY KEY, v TEXT, n INTEGER)"));
+    }
+    QString path() const { return folder.file(QStringLiteral("kd.mdb")); }
+
+    ProgramFolder folder;
+    std::unique_ptr<Database> db;
+};
+
+int numberOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(DatabaseTest, FileIsEncryptedAndOpensOnlyWithItsPassword) {
+    db.reset();
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.read(16).startsWith("SQLite format 3"));
+    f.close();
+
+    struct Case {
+        QString password;
+        bool opens;
+    } cases[] = {
+        {ProgramFolder::password(), true},
+        {QString(), false},
+        {QStringLiteral("vexmarlin905381"), false},
+        {ProgramFolder::password() + QLatin1Char(' '), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password.toStdString());
+        const int number = numberOf([&] { Database::open(path(), c.password); });
+        EXPECT_EQ(number == 0, c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(number, kErrDatabase + 26);
+        }
+    }
+}
+
+TEST_F(DatabaseTest, OpenNeverCreatesAFile) {
+    const QString missing = folder.file(QStringLiteral("none.mdb"));
+    EXPECT_NE(numberOf([&] { Database::open(missing, QStringLiteral("x")); }), 0);
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST_F(DatabaseTest, RowBreakingAKeyIsRefusedAndTheWorkGoesOn) {
+    const QString insert = QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)");
+    EXPECT_EQ(db->execute(insert, {QStringLiteral("a"), QStringLiteral("first")}), 1);
+    EXPECT_EQ(db->execute(insert, {QStringLiteral("a"), QStringLiteral("second")}), 0);
+    EXPECT_EQ(db->execute(insert, {QStringLiteral("b"), QStringLiteral("third")}), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT v FROM t WHERE k = 'a'")).toString(), QStringLiteral("first"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, StatementsThatCannotRunThrow) {
+    const QString statements[] = {
+        QStringLiteral("INSERT INTO missing (k) VALUES (1)"),
+        QStringLiteral("SELEC k FROM t"),
+        QStringLiteral("SELECT nosuch FROM t"),
+    };
+    for (const QString& sql : statements) {
+        SCOPED_TRACE(sql.toStdString());
+        EXPECT_GT(numberOf([&] { db->execute(sql); }), kErrDatabase);
+    }
+    // Too few values for the markers is a failure, not a NULL.
+    EXPECT_NE(numberOf([&] { db->execute(QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)"), {1}); }), 0);
+}
+
+TEST_F(DatabaseTest, ValuesAreBoundNeverSpliced) {
+    const QString hostile = QStringLiteral("x'); DROP TABLE t; --");
+    db->execute(QStringLiteral("INSERT INTO t (k, v, n) VALUES (?, ?, ?)"), {QStringLiteral("k1"), hostile, 7});
+    auto rs = db->query(QStringLiteral("SELECT v, n FROM t WHERE k = ?"), {QStringLiteral("k1")});
+    ASSERT_TRUE(rs.next());
+    EXPECT_EQ(rs.str(QStringLiteral("V")), hostile);  // column names ignore case
+    EXPECT_EQ(rs.value(QStringLiteral("n")).toInt(), 7);
+    EXPECT_FALSE(rs.next());
+}
+
+TEST_F(DatabaseTest, NullReadsAsEmptyTextAndUnknownColumnsFail) {
+    db->execute(QStringLiteral("INSERT INTO t (k) VALUES ('a')"));
+    auto rs = db->query(QStringLiteral("SELECT k, v FROM t"));
+    ASSERT_TRUE(rs.next());
+    EXPECT_TRUE(rs.isNull(QStringLiteral("v")));
+    EXPECT_EQ(rs.str(QStringLiteral("v")), QString());
+    EXPECT_NE(numberOf([&] { rs.value(QStringLiteral("nosuch")); }), 0);
+}
+
+TEST_F(DatabaseTest, SameStatementCanBeOpenTwice) {
+    for (const char* k : {"a", "b"})
+        db->execute(QStringLiteral("INSERT INTO t (k) VALUES (?)"), {QString::fromLatin1(k)});
+    const QString sql = QStringLiteral("SELECT k FROM t ORDER BY k");
+    QStringList pairs;
+    auto outer = db->query(sql);
+    while (outer.next()) {
+        auto inner = db->query(sql);
+        while (inner.next())
+            pairs << outer.str(0) + inner.str(0);
+    }
+    EXPECT_EQ(pairs, (QStringList{"aa", "ab", "ba", "bb"}));
+}
+
+TEST_F(DatabaseTest, TransactionWithoutCommitLeavesTheOldRows) {
+    db->execute(QStringLiteral("INSERT INTO t (k, v) VALUES ('a', 'old')"));
+    try {
+        Database::Transaction tx(*db);
+        db->execute(QStringLiteral("DELETE FROM t"));
+        db->execute(QStringLiteral("INSERT INTO nosuch VALUES (1)"));
+        tx.commit();
+    } catch (const Error&) {
+    }
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT v FROM t WHERE k = 'a'")).toString(), QStringLiteral("old"));
+}

@@ -1,0 +1,208 @@
+#include "ipat/LoginInfo.h"
+#include "platform/settings/Settings.h"
+#include "shell/MDIfrmMain.h"
+#include "shell/base/Forms.h"
+#include "shell/base/Globals.h"
+#include "shell/base/ReportError.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        UnregisterForms();
+        OpenTestDatabase(folder);
+    }
+    void TearDown() override {
+        delete main.data();
+        for (QWidget* w : LoadedForms())
+            delete w;
+        ResetGlobals();
+        UnregisterForms();
+    }
+    MDIfrmMain& open() {
+        main = new MDIfrmMain;
+        return *main;
+    }
+    QAction* action(const char* name) { return main->findChild<QAction*>(QLatin1String(name)); }
+
+    ProgramFolder folder;
+    ScriptedMsgBox boxes;
+    QPointer<MDIfrmMain> main;
+};
+
+// A window that writes a row when it closes, as the analysis screen stores its table.
+class StoringForm : public QWidget {
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        DB().execute(QStringLiteral("INSERT INTO CODE_TABLE (Code, Val, Name1) VALUES ('9999', '1', 'stored')"));
+        e->accept();
+    }
+};
+
+}  // namespace
+
+TEST(ReportErrorTest, ShowsTheCommonBoxOnlyForAFailure) {
+    ScriptedMsgBox boxes;
+    ReportError(Error(QStringLiteral("anything"), 0, QStringLiteral("nothing pending")));
+    EXPECT_TRUE(boxes.shown().empty());
+
+    boxes.expect();
+    ReportError(Error(QStringLiteral("frmBunseki.cmdSaishin_Click"), kErrAlreadyRunning, QStringLiteral("失敗")));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("エラーが発生致しました。処理を中断しました。\r\r"
+                                                   "エラーソース：frmBunseki.cmdSaishin_Click\r"
+                                                   "エラー番号：-2147467259\r"
+                                                   "エラー内容：失敗\r\r"
+                                                   "ユーザサポートまでご連絡ください。"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_EQ(boxes.shown()[0].style, unsigned(vbOKOnly | vbCritical));
+}
+
+TEST(ReportErrorTest, GuardSkipsTheRestOfTheBodyAndReportsOnce) {
+    ScriptedMsgBox boxes;
+    boxes.expect();
+    bool after = false;
+    EXPECT_FALSE(Guard(QStringLiteral("handler"), [&] {
+        throw std::runtime_error("disk gone");
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：handler\r")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー内容：disk gone\r")));
+    EXPECT_TRUE(Guard(QStringLiteral("handler"), [] {}));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
+    RegisterForm(QStringLiteral("frmLoginSettei"), [] { return new QWidget; });
+    open();
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Koravel2 Version 1.20"));
+
+    QStringList menus;
+    for (QAction* a : main->menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus, (QStringList{"基本設定", "IPAT機能", "ツール", "チャットルーム", "ヘルプ"}));
+
+    struct Item {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } items[] = {
+        {"mnuEnv", "環境設定", false},       {"mnuLogin", "IPAT情報設定", true},
+        {"mnuNyukin", "入金指示", false},    {"mnuSeisan", "精算指示", false},
+        {"mnuZandaka", "残高照会", false},   {"mnuIPATLogin", "IPATログイン", false},
+        {"mnuTimeAdj", "時間調整", false},   {"mnuDBSaitekika", "DB最適化", false},
+        {"mnuBrisel", "ブリセルチャット ", false}, {"mnuSupport", "サポート", false},
+        {"mnuVersion", "バージョン情報", false},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.name);
+        QAction* a = action(item.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(a->isEnabled(), item.enabled);
+    }
+}
+
+TEST_F(MainWindowTest, MenuShowsItsWindowOnceAndRaisesIt) {
+    int made = 0;
+    RegisterForm(QStringLiteral("frmLoginSettei"), [&] {
+        ++made;
+        return new QWidget;
+    });
+    open().show();
+    action("mnuLogin")->trigger();
+    action("mnuLogin")->trigger();
+    EXPECT_EQ(made, 1);
+    QWidget* form = FindForm(QStringLiteral("frmLoginSettei"));
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainWindowTest, LoadReadsTheSettingsAndTheChosenLoginSet) {
+    SaveSetting(QStringLiteral("opt3Get"), QStringLiteral("1"));
+    SaveSetting(QStringLiteral("optLoginSetNo"), QStringLiteral("2"));
+    SaveLoginInfo(QStringLiteral("1"), {QStringLiteral("one"), QStringLiteral("1"), QStringLiteral("1"),
+                                        QStringLiteral("1"), QStringLiteral("set one")});
+    SaveLoginInfo(QStringLiteral("2"), {QStringLiteral(" net2 "), QStringLiteral("12345678 "), QStringLiteral(" 9876"),
+                                        QStringLiteral("5555"), QStringLiteral("みずほ  ")});
+    open();
+    EXPECT_EQ(gOpt3Get, QStringLiteral("1"));
+    EXPECT_EQ(gLoginSetNo, QStringLiteral("2"));
+    EXPECT_EQ(gNetId, QStringLiteral("net2"));
+    EXPECT_EQ(gKanyuNo, QStringLiteral("12345678"));
+    EXPECT_EQ(gAnsyoNo, QStringLiteral("9876"));
+    EXPECT_EQ(gP_ArsNo, QStringLiteral("5555"));
+    EXPECT_EQ(gLoginMemo, QStringLiteral("みずほ  "));
+}
+
+TEST_F(MainWindowTest, LoadWithoutAStoredSetLeavesTheCredentialsEmpty) {
+    open();
+    EXPECT_EQ(gLoginSetNo, QStringLiteral("1"));
+    EXPECT_EQ(gOpt3Get, QStringLiteral("0"));
+    for (const QString* s : {&gNetId, &gKanyuNo, &gAnsyoNo, &gP_ArsNo, &gLoginMemo})
+        EXPECT_TRUE(s->isEmpty());
+}
+
+TEST_F(MainWindowTest, ToolWindowsLockTheMainFormsWithoutCounting) {
+    open();
+    auto track = [](const char* name) {
+        auto* w = new QWidget;
+        TrackForm(w, QLatin1String(name));
+        return w;
+    };
+    QWidget* raceList = track("frmBangumi");
+    DisableMainForms(nullptr);
+    EXPECT_FALSE(raceList->isEnabled());  // no analysis screen open: the race list alone
+    EnableMainForms();
+
+    QWidget* analysis = track("frmBunseki");
+    QWidget* settings = track("frmEnv");
+    QWidget* ledger = track("frmShushi");
+    DisableMainForms(settings);
+    DisableMainForms(ledger);
+    EXPECT_FALSE(raceList->isEnabled());
+    EXPECT_FALSE(analysis->isEnabled());
+    EXPECT_TRUE(settings->isEnabled());
+    EnableMainForms();  // the ledger closes while the settings window stays open
+    EXPECT_TRUE(raceList->isEnabled());
+    EXPECT_TRUE(analysis->isEnabled());
+}
+
+TEST_F(MainWindowTest, ClosingLetsTheWindowsStoreBeforeTheDatabaseCloses) {
+    RegisterForm(QStringLiteral("frmBunseki"), [] { return new StoringForm; });
+    open();
+    main->show();
+    ASSERT_NE(ShowForm(QStringLiteral("frmBunseki")), nullptr);
+    main->close();
+    EXPECT_EQ(gDB, nullptr);
+    EXPECT_TRUE(boxes.shown().empty());
+
+    auto db = Database::open(folder.file(QStringLiteral("kd.mdb")), ProgramFolder::password());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT Name1 FROM CODE_TABLE WHERE Code = '9999'")).toString(),
+              QStringLiteral("stored"));
+}
+
+TEST_F(MainWindowTest, ActivationShowsTheRaceList) {
+    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    open();
+    main->Form_Activate();
+    QWidget* raceList = FindForm(QStringLiteral("frmBangumi"));
+    ASSERT_NE(raceList, nullptr);
+    main->Form_Activate();
+    EXPECT_EQ(FindForm(QStringLiteral("frmBangumi")), raceList);
+}

@@ -1,0 +1,250 @@
+#include "platform/Error.h"
+#include "platform/settings/Settings.h"
+#include "platform/sys/Process.h"
+#include "shell/MDIfrmMain.h"
+#include "shell/Startup.h"
+#include "shell/base/Forms.h"
+#include "shell/base/Globals.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sim/PublisherServer.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+const QString kStamp = QStringLiteral("20261216093000");
+const QString kBusy = QStringLiteral("一定時間を過ぎてもサーバーからの\r応答がビジー状態のため処理を中断します。");
+const QString kNoUpdater = QStringLiteral("アップデータの呼び出しに失敗しました。\r手動でプログラムを更新してください。");
+
+class StartupTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ResetGlobals();
+        UnregisterForms();
+        ASSERT_TRUE(server.listen());
+        folder.writeIni(server.baseUrl());
+        folder.makeDatabase();
+    }
+    void TearDown() override {
+        if (MDIfrmMain* main = MDIfrmMain::instance())
+            main->close();
+        ResetGlobals();
+        UnregisterForms();
+        SetRetentionCleanup({});
+    }
+    StartupEnd start() { return RunStartup(folder.path()); }
+    void addUpdater() {
+        QFile f(folder.file(kUpdaterFile));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QString updaterPath() const { return QFileInfo(folder.file(kUpdaterFile)).absoluteFilePath(); }
+
+    ProgramFolder folder;
+    sim::PublisherServer server;
+    ScriptedMsgBox boxes;
+    FixedClock clock{Jst(2026, 12, 16, 9, 30, 0)};
+    RecordingProcesses processes;
+};
+
+struct VersionCase {
+    const char* name;
+    const char* answer;
+    int status;
+    const char* updateBox;  // nullptr: no newer version
+};
+
+class VersionAnswerTest : public StartupTest, public ::testing::WithParamInterface<VersionCase> {};
+
+}  // namespace
+
+TEST_P(VersionAnswerTest, LeadsWhereTheAnswerSays) {
+    const VersionCase& c = GetParam();
+    server.setVersionAnswer(c.answer, c.status);
+    addUpdater();
+    if (c.updateBox)
+        boxes.expect();
+
+    const StartupEnd end = start();
+
+    ASSERT_EQ(server.requests(), QStringList{QStringLiteral("/koravel2/version/version.dat?") + kStamp});
+    if (c.updateBox) {
+        EXPECT_EQ(end, StartupEnd::UpdaterStarted);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, QString::fromUtf8(c.updateBox) + QStringLiteral("\rプログラムを更新します。"));
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+        EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbInformation));
+        EXPECT_EQ(processes.started, QStringList{updaterPath()});
+        EXPECT_EQ(gDB, nullptr);
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+    } else {
+        EXPECT_EQ(end, StartupEnd::MainShown);
+        EXPECT_TRUE(boxes.shown().empty());
+        EXPECT_TRUE(processes.started.isEmpty());
+        ASSERT_NE(MDIfrmMain::instance(), nullptr);
+        EXPECT_TRUE(gDB && gDB->isOpen());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, VersionAnswerTest,
+    ::testing::Values(VersionCase{"Same", "120", 200, nullptr}, VersionCase{"Older", "119", 200, nullptr},
+                      VersionCase{"LongerButOlderAsText", "1100", 200, nullptr},
+                      VersionCase{"Empty", "", 200, nullptr},
+                      VersionCase{"ErrorPage", "<html><body>500 Internal Server Error</body></html>", 500, nullptr},
+                      VersionCase{"NotDigits", "12a", 200, nullptr},
+                      VersionCase{"SameWithLineEnd", "120\r\n", 200, nullptr},
+                      VersionCase{"Newer", "121", 200, "バージョンが1.21に更新されています。"},
+                      VersionCase{"ShorterButNewerAsText", "13", 200, "バージョンが1.3に更新されています。"},
+                      VersionCase{"NewerWithLineEnd", "200\n", 200, "バージョンが2.00に更新されています。"}),
+    [](const ::testing::TestParamInfo<VersionCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, WithoutDatabaseOnlyTheMissingBoxIsShown) {
+    QFile::remove(folder.file(kDatabaseFile));
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("データベースがありません"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbExclamation));
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file(kDatabaseFile)));
+}
+
+TEST_F(StartupTest, RefusedConnectionShowsTheCommonErrorBoxAndEnds) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    folder.writeIni(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：CheckVersion")));
+    EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+    EXPECT_EQ(gDB, nullptr);
+}
+
+TEST_F(StartupTest, SilentServerStopsAfterThirtySecondsOnTheClock) {
+    server.setMode(sim::PublisherServer::Mode::Silent);
+    boxes.expect();
+    const QDateTime before = clock.now();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, kBusy);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbExclamation));
+    const qint64 waited = before.msecsTo(clock.now());
+    EXPECT_GT(waited, 30'000);
+    EXPECT_LT(waited, 31'000);
+    EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+    EXPECT_EQ(gDB, nullptr);
+}
+
+TEST_F(StartupTest, NewerVersionWithoutUpdaterWarnsAndShowsNoMainWindow) {
+    server.setVersionAnswer("121");
+    boxes.expect();
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, kNoUpdater);
+    EXPECT_EQ(boxes.shown()[1].icon(), unsigned(vbExclamation));
+    EXPECT_TRUE(processes.started.isEmpty());
+    EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+}
+
+TEST_F(StartupTest, UpdaterThatCannotStartIsReported) {
+    server.setVersionAnswer("121");
+    addUpdater();
+    processes.succeed = false;
+    boxes.expect();
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].icon(), unsigned(vbCritical));
+    EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+}
+
+TEST_F(StartupTest, SecondCopyEndsWithTheAlreadyRunningMessage) {
+    InstanceLock first(folder.file(kLockFile));
+    ASSERT_TRUE(first.acquire());
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::Ended);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    EXPECT_EQ(boxes.shown()[0].text, program + QStringLiteral("は既に起動しています。"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbExclamation));
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
+    struct Case {
+        const char* what;
+        std::function<void(StartupTest&)> arrange;
+        bool requestSent;
+    } cases[] = {
+        {"wrong database password",
+         [](StartupTest& t) {
+             QFile f(t.folder.file(QStringLiteral("Koravel2.ini")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[Installation]\nDatabasePassword=wrong\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
+         },
+         false},
+        {"retention setting not a number",
+         [](StartupTest&) { SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("abc")); }, false},
+        {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false},
+        {"race list fails on activation",
+         [](StartupTest&) {
+             RegisterForm(QStringLiteral("frmBangumi"), []() -> QWidget* {
+                 throw Error(QStringLiteral("frmBangumi"), 3021, QStringLiteral("no race"));
+             });
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("20"));
+        folder.writeIni(server.baseUrl());
+        UnregisterForms();
+        const qsizetype requestsBefore = server.requests().size();
+        c.arrange(*this);
+        boxes.clear();
+        boxes.expect();
+        EXPECT_EQ(start(), StartupEnd::Ended);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+        EXPECT_EQ(server.requests().size() > requestsBefore, c.requestSent);
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+        EXPECT_EQ(gDB, nullptr);
+    }
+}
+
+TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
+    QStringList steps;
+    SetRetentionCleanup([&] {
+        steps << QStringLiteral("cleanup");
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+        EXPECT_TRUE(gDB && gDB->isOpen());
+    });
+    RegisterForm(QStringLiteral("frmBangumi"), [&] {
+        steps << QStringLiteral("race list");
+        return new QWidget;
+    });
+    SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("45"));
+    EXPECT_EQ(start(), StartupEnd::MainShown);
+    EXPECT_EQ(gSaveKikan, 45);
+    EXPECT_EQ(gAppPath, QFileInfo(folder.path()).absoluteFilePath());
+    ASSERT_GE(steps.size(), 2);
+    EXPECT_EQ(steps.mid(0, 2), (QStringList{"cleanup", "race list"}));
+    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+}

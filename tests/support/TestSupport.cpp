@@ -1,0 +1,81 @@
+#include "tests/support/TestSupport.h"
+
+#include "shell/base/Globals.h"
+#include "tools/kdmake/KdMake.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+
+namespace koravel::test {
+
+ScriptedMsgBox::ScriptedMsgBox() { SetMessageBoxes(this); }
+ScriptedMsgBox::~ScriptedMsgBox() { SetMessageBoxes(nullptr); }
+
+MsgResult ScriptedMsgBox::show(const QString& text, unsigned style, const QString& title) {
+    shown_.push_back({text, style, title});
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected message box \"" << title.toStdString() << "\": " << text.toStdString();
+        return (style & kMsgButtonMask) == vbYesNo ? vbNo : vbOK;
+    }
+    const MsgResult a = answers_.front();
+    answers_.pop_front();
+    return a;
+}
+
+QStringList ScriptedMsgBox::texts() const {
+    QStringList out;
+    for (const auto& b : shown_)
+        out << b.text;
+    return out;
+}
+
+FixedClock::FixedClock(const QDateTime& start) : now_(start) { SetClock(this); }
+FixedClock::~FixedClock() { SetClock(nullptr); }
+
+void FixedClock::pause(int ms) {
+    // A sliver of real time, so that sockets on this machine get their turn.
+    QEventLoop loop;
+    QTimer::singleShot(std::min(ms, 2), &loop, &QEventLoop::quit);
+    loop.exec();
+    now_ = now_.addMSecs(ms);
+}
+
+QDateTime Jst(int y, int mo, int d, int h, int mi, int s) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(9 * 3600));
+}
+
+RecordingProcesses::RecordingProcesses() { SetProcesses(this); }
+RecordingProcesses::~RecordingProcesses() { SetProcesses(nullptr); }
+
+bool RecordingProcesses::start(const QString& program, const QString&) {
+    started << program;
+    return succeed;
+}
+
+ProgramFolder::ProgramFolder() { EXPECT_TRUE(dir_.isValid()); }
+
+void ProgramFolder::writeIni(const QString& publisherServer) {
+    QFile f(file(QStringLiteral("Koravel2.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[Installation]\nDatabasePassword=");
+    f.write(password().toUtf8());
+    f.write("\nPublisherServer=");
+    f.write(publisherServer.toUtf8());
+    f.write("\n");
+}
+
+void ProgramFolder::makeDatabase() {
+    CreateKdMdb(file(QStringLiteral("kd.mdb")), password(), QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
+                QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
+}
+
+void OpenTestDatabase(ProgramFolder& folder) {
+    folder.makeDatabase();
+    gDB = Database::open(folder.file(QStringLiteral("kd.mdb")), ProgramFolder::password());
+}
+
+}  // namespace koravel::test

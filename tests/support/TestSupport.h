@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+namespace koravel::test {
+
+// One message box as the program showed it.
+struct ShownBox {
+    QString text;
+    unsigned style;
+    QString title;
+    unsigned icon() const { return style & kMsgIconMask; }
+};
+
+// Records every box and answers from a script; a box nobody expected fails the test.
+class ScriptedMsgBox : public MessageBoxes {
+public:
+    ScriptedMsgBox();
+    ~ScriptedMsgBox() override;
+    // The next box is expected; it is answered with `answer`.
+    void expect(MsgResult answer = vbOK) { answers_.push_back(answer); }
+    MsgResult show(const QString& text, unsigned style, const QString& title) override;
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    QStringList texts() const;
+    void clear() { shown_.clear(); answers_.clear(); }
+
+private:
+    std::deque<MsgResult> answers_;
+    std::vector<ShownBox> shown_;
+};
+
+// A clock that stands still until moved; every pause moves it on instead of waiting.
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(const QDateTime& start);
+    ~FixedClock() override;
+    QDateTime now() const override { return now_; }
+    void pause(int ms) override;
+    void set(const QDateTime& t) { now_ = t; }
+    void advance(qint64 ms) { now_ = now_.addMSecs(ms); }
+
+private:
+    QDateTime now_;
+};
+
+// A time in Japan.
+QDateTime Jst(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
+
+// Records programs started instead of starting them.
+class RecordingProcesses : public Processes {
+public:
+    RecordingProcesses();
+    ~RecordingProcesses() override;
+    bool start(const QString& program, const QString& workingFolder) override;
+    QStringList started;
+    bool succeed = true;
+};
+
+// A program folder in a temporary place, with Koravel2.ini and optionally kd.mdb.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Writes Koravel2.ini with the test password and the given publisher server.
+    void writeIni(const QString& publisherServer = QString());
+    // Creates kd.mdb from the project's schema and code table.
+    void makeDatabase();
+    static QString password() { return QStringLiteral("test-password-1"); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Opens gDB on a fresh kd.mdb in `folder`.
+void OpenTestDatabase(ProgramFolder& folder);
+
+}  // namespace koravel::test
