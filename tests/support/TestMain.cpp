@@ -7,6 +7,23 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Every test starts with an empty settings store of its own.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshSettings(QString folder) : folder_(std::move(folder)) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        koravel::SetSettingsFile(QStringLiteral("%1/settings-%2.ini").arg(folder_).arg(++count_));
+    }
+
+private:
+    QString folder_;
+    int count_ = 0;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
@@ -16,5 +33,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     koravel::SetSettingsFile(home.path() + "/.config/Koravel2/Koravel2.ini");
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(home.path() + "/.config/Koravel2"));
     return RUN_ALL_TESTS();
 }
