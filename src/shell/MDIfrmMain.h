@@ -49,6 +49,7 @@ public:
     void adoptForm(QWidget* form) override;
     void raiseForm(QWidget* form) override;
     void setStatusText(const QString& text) override;
+    void endProgram() override { close(); }
 
 protected:
     bool event(QEvent* e) override;

@@ -60,6 +60,8 @@ struct VersionCase {
     const char* updateBox;  // nullptr: no newer version
 };
 
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
 class VersionAnswerTest : public StartupTest, public ::testing::WithParamInterface<VersionCase> {};
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "shell/base/ReportError.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
@@ -106,6 +107,13 @@ bool CloseAllForms() {
 }
 
 void SetFormHost(FormHost* host) { reg().host = host; }
+
+void EndProgram() {
+    if (reg().host)
+        reg().host->endProgram();
+    else
+        QCoreApplication::quit();
+}
 
 void SetStatusText(const QString& text) {
     if (reg().host)

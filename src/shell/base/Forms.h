@@ -37,8 +37,12 @@ public:
     virtual void adoptForm(QWidget* form) = 0;
     virtual void raiseForm(QWidget* form) = 0;
     virtual void setStatusText(const QString& text) = 0;
+    virtual void endProgram() = 0;
 };
 void SetFormHost(FormHost* host);
+
+// Ends the program as closing the main window does.
+void EndProgram();
 
 // The first panel of the main window's status bar.
 void SetStatusText(const QString& text);

@@ -7,6 +7,8 @@ namespace koravel {
 std::unique_ptr<Database> gDB;
 QString gAppPath;
 short gSaveKikan = 20;
+QString gOddsGet;
+QString gScheduleYear;
 QString gOpt3Get = QStringLiteral("0");
 QString gLoginSetNo = QStringLiteral("1");
 QString gNetId;
@@ -20,6 +22,7 @@ QString gRaceNo;
 QString gKaijyoName;
 QString gShimekiriTime;
 QString gHassoTime;
+QString gLostGetMode;
 
 QString VersionText() {
     return QStringLiteral("Version %1.%2%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionRevision);
@@ -37,10 +40,12 @@ void ResetGlobals() {
     gDB.reset();
     gAppPath.clear();
     gSaveKikan = 20;
+    gOddsGet.clear();
+    gScheduleYear.clear();
     gOpt3Get = QStringLiteral("0");
     gLoginSetNo = QStringLiteral("1");
     for (QString* s : {&gNetId, &gKanyuNo, &gAnsyoNo, &gP_ArsNo, &gLoginMemo, &gKaisaibi, &gKaijyoNo, &gRaceNo,
-                       &gKaijyoName, &gShimekiriTime, &gHassoTime})
+                       &gKaijyoName, &gShimekiriTime, &gHassoTime, &gLostGetMode})
         s->clear();
 }
 

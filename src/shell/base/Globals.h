@@ -24,7 +24,11 @@ extern QString gAppPath;
 // Days race data is kept.
 extern short gSaveKikan;
 
+// Import switches: a stored read stores odds ("1"); a real-time read stores trio and trifecta odds (not "0").
+extern QString gOddsGet;
 extern QString gOpt3Get;
+// The year whose schedule rows the running schedule read has already replaced.
+extern QString gScheduleYear;
 
 // The chosen IPAT login set and its credentials, in memory only.
 extern QString gLoginSetNo;
@@ -41,6 +45,9 @@ extern QString gRaceNo;
 extern QString gKaijyoName;
 extern QString gShimekiriTime;
 extern QString gHassoTime;
+
+// "1" while the ledger is opened to fetch the accumulated loss.
+extern QString gLostGetMode;
 
 // The connection, or a failure a user can read when there is none.
 Database& DB();
