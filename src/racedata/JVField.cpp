@@ -1,0 +1,149 @@
+#include "racedata/JVField.h"
+
+#include "platform/Error.h"
+#include "platform/sys/Clock.h"
+#include "platform/text/Cp932.h"
+#include "racedata/JVMessage.h"
+#include "shell/base/Globals.h"
+
+#include <QLabel>
+#include <cmath>
+
+namespace koravel {
+
+namespace {
+
+const QChar kIdeographicSpace(0x3000);
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == kIdeographicSpace; }
+
+// The field's bytes as single-byte characters; a field beyond the record throws.
+QByteArray numberField(const QByteArray& rec, int pos, int len, const char* what) {
+    if (pos < 1 || len < 0 || qsizetype(pos) - 1 + len > rec.size())
+        throw Error(QString::fromLatin1(what), 9,
+                    QStringLiteral("レコードの範囲外の項目です（位置 %1、長さ %2、レコード長 %3）。")
+                        .arg(pos).arg(len).arg(rec.size()));
+    return rec.mid(pos - 1, len).trimmed();
+}
+
+// A decimal number with an optional sign and fraction, rounded half to even.
+bool parseNumber(const QByteArray& text, std::int32_t& out) {
+    if (text.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return false;
+    for (char c : text)
+        if (!(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.')
+            return false;  // no exponents, hex or inner blanks
+    const double r = std::nearbyint(v);  // default rounding: half to even
+    if (r > 2147483647.0 || r < -2147483648.0)
+        throw Error(QStringLiteral("GetFieldLng"), 6, QStringLiteral("オーバーフローしました。"));
+    out = std::int32_t(r);
+    return true;
+}
+
+}  // namespace
+
+void LabelMessage::setText(const QString& text) { label_->setText(text); }
+QString LabelMessage::text() const { return label_->text(); }
+
+QString GetFieldStr(const QByteArray& rec, int pos, int len) {
+    QString s;
+    if (len > 0 && pos >= 1 && qsizetype(pos) + len - 1 < rec.size())
+        s = FromCp932(rec.constData() + pos - 1, len);
+    s.replace(QLatin1Char('\''), QChar(0x2019));
+    qsizetype b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    if (b == e)
+        return QStringLiteral(" ");
+    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+}
+
+std::int32_t GetFieldLng(const QByteArray& rec, int pos, int len) {
+    std::int32_t v = 0;
+    return parseNumber(numberField(rec, pos, len, "GetFieldLng"), v) ? v : 0;
+}
+
+std::int32_t GetFieldOdds(const QByteArray& rec, int pos, int len) { return GetFieldLng(rec, pos, len); }
+
+std::int32_t GetFieldHex(const QByteArray& rec, int pos, int len) {
+    const QByteArray text = numberField(rec, pos, len, "GetFieldHex");
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const long v = text.toLong(&ok, 16);
+    return ok ? std::int32_t(v) : 0;
+}
+
+QDateTime GetFieldDate(const QByteArray& rec, int pos, int kind, const QDate& base) {
+    static const int lengths[] = {8, 4, 4, 8};
+    if (kind < 0 || kind > 3)
+        return {};
+    const QString t = QString::fromLatin1(numberField(rec, pos, lengths[kind], "GetFieldDate"));
+    const int year = base.isValid() ? base.year() : Today().year();
+    switch (kind) {
+    case 0: {
+        const QDate d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    case 1: {
+        const QDate d = QDate::fromString(QString::number(Today().year()) + t, QStringLiteral("yyyyMMdd"));
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    }
+    case 2: {
+        const QTime tm = QTime::fromString(t, QStringLiteral("HHmm"));
+        return tm.isValid() ? QDateTime(QDate(1899, 12, 30), tm) : QDateTime();
+    }
+    default: {
+        const QDateTime dt = QDateTime::fromString(QString::number(year) + t, QStringLiteral("yyyyMMddHHmm"));
+        return dt.isValid() ? dt : QDateTime();
+    }
+    }
+}
+
+QString GetJyoName(const QString& code) {
+    static const char* const kNames[] = {"札幌", "函館", "福島", "新潟", "東京", "中山", "中京", "京都", "阪神", "小倉"};
+    bool ok = false;
+    const int n = code.trimmed().toInt(&ok);
+    if (ok && n >= 1 && n <= 10)
+        return QString::fromUtf8(kNames[n - 1]);
+    if (ok && n >= 30 && n <= 61)
+        return QStringLiteral("地方");
+    return QStringLiteral("その他");
+}
+
+bool IsCurrentRace(const QByteArray& rec, bool dayOnly) {
+    if (GetFieldStr(rec, 12, 8) != gKaisaibi)
+        return false;
+    if (dayOnly)
+        return true;
+    if (!gKaijyoNo.isEmpty() && GetFieldStr(rec, 20, 2) != gKaijyoNo)
+        return false;
+    if (!gRaceNo.isEmpty() && GetFieldStr(rec, 26, 2) != gRaceNo)
+        return false;
+    return true;
+}
+
+void ShowImportCaption(JVMessage* label, const QString& title, const QByteArray& rec, bool dateOnly) {
+    if (!label)
+        return;
+    const QDateTime day = GetFieldDate(rec, 12, 0);
+    QString text = title + QLatin1Char(' ') + (day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")) : QString());
+    if (!dateOnly)
+        text += QLatin1Char(':') + GetJyoName(GetFieldStr(rec, 20, 2)) + QLatin1Char(':') +
+                QString::number(GetFieldLng(rec, 26, 2)) + QLatin1Char('R');
+    label->setText(text);
+    DoEventsEvery();
+}
+
+JVRaceKey GetRaceKey(const QByteArray& rec) {
+    return {GetFieldStr(rec, 12, 4), GetFieldStr(rec, 16, 4), GetFieldStr(rec, 20, 2),
+            GetFieldStr(rec, 22, 2), GetFieldStr(rec, 24, 2), GetFieldStr(rec, 26, 2)};
+}
+
+}  // namespace koravel
