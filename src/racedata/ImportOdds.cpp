@@ -1,0 +1,188 @@
+// Odds: O1 to O6 into odds (O1 also the runners' win odds and popularity),
+// and the time-series O1 snapshots into JKOdds.
+
+#include "platform/sys/Clock.h"
+#include "racedata/ImportSupport.h"
+#include "racedata/JVField.h"
+#include "racedata/JVImporters.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace koravel {
+
+namespace {
+
+// Where the entries of one bet type lie in its record.
+struct OddsLayout {
+    const char* shubetu;
+    int entries;
+    int start;      // first byte of entry 1
+    int size;       // bytes per entry
+    int numbers;    // horse or frame numbers at the start of an entry
+    int numberLen;  // 2 for horses, 1 for frames
+    int oddsLen;    // the odds field follows the numbers
+    int lastFirst;  // an entry is stored when its first number is 1 to lastFirst
+};
+
+const OddsLayout kWin{"1", 28, 44, 8, 1, 2, 4, 28};
+const OddsLayout kPlace{"2", 28, 268, 12, 1, 2, 4, 28};  // the lower end of the place odds
+const OddsLayout kWakuren{"3", 36, 604, 9, 2, 1, 5, INT_MAX};
+const OddsLayout kUmaren{"4", 153, 41, 13, 2, 2, 6, INT_MAX};
+const OddsLayout kWide{"5", 153, 41, 17, 2, 2, 5, INT_MAX};  // the lower end of the wide odds
+const OddsLayout kUmatan{"6", 306, 41, 13, 2, 2, 6, INT_MAX};
+const OddsLayout kSanrenpuku{"7", 816, 41, 15, 3, 2, 6, INT_MAX};
+const OddsLayout kSanrentan{"8", 4896, 41, 17, 3, 2, 7, INT_MAX};
+
+struct OddsEntry {
+    QString kaime;
+    double odds1;
+};
+
+// The stored entries of one bet type: the combination code (two digits per
+// horse, one per frame, in the entry's order) and the odds (the tenths field
+// divided by 10; 0 without odds). Records are read whole before anything is
+// written, so a record cut short fails before its first row.
+std::vector<OddsEntry> parseOdds(const QByteArray& rec, const OddsLayout& l) {
+    std::vector<OddsEntry> out;
+    out.reserve(size_t(l.entries));
+    for (int i = 0; i < l.entries; ++i) {
+        const int b = l.start + l.size * i;
+        const std::int32_t first = GetFieldLng(rec, b, l.numberLen);
+        if (first < 1 || first > l.lastFirst)
+            continue;
+        QString kaime;
+        kaime.reserve(l.numbers * l.numberLen);
+        for (int k = 0; k < l.numbers; ++k) {
+            const std::int32_t n = k ? GetFieldLng(rec, b + l.numberLen * k, l.numberLen) : first;
+            if (n >= 0 && n < 100 && l.numberLen == 2)
+                kaime += Digits(n, 2);
+            else
+                kaime += QString::number(n);
+        }
+        const std::int32_t odds = GetFieldOdds(rec, b + l.numberLen * l.numbers, l.oddsLen);
+        out.push_back({kaime, odds / 10.0});
+    }
+    return out;
+}
+
+const QString kInsertOdds = QStringLiteral(
+    "INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString kInsertJKOdds =
+    QStringLiteral("INSERT INTO JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime, odds1, odds2) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+
+void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, const std::vector<OddsEntry>& entries,
+               bool yieldEachRow = false) {
+    QVariantList row{GetFieldStr(rec, 12, 8), GetFieldStr(rec, 20, 2), GetFieldStr(rec, 26, 2),
+                     QString::fromLatin1(l.shubetu), QString(), 0.0, 0.0};
+    for (const OddsEntry& e : entries) {
+        row[4] = e.kaime;
+        row[5] = e.odds1;
+        w.exec(kInsertOdds, row);
+        if (yieldEachRow)
+            w.yield();
+    }
+}
+
+// O2 to O6: one bet type each, odds rows only.
+void importOneType(const QByteArray& rec, JVMessage* label, const OddsLayout& l, const QString& title,
+                   bool yieldEachRow = false) {
+    DoEventsEvery();
+    if (!IsCurrentRace(rec))
+        return;
+    ShowImportCaption(label, title, rec);
+    const std::vector<OddsEntry> entries = parseOdds(rec, l);
+    RecordWrites w;
+    writeOdds(w, rec, l, entries, yieldEachRow);
+    w.commit();
+}
+
+}  // namespace
+
+void ImportO1(const QByteArray& rec, JVMessage* label) {
+    if (!IsCurrentRace(rec))
+        return;
+    ShowImportCaption(label, QStringLiteral("単複枠連オッズ取得処理中(O1)"), rec);
+
+    const std::vector<OddsEntry> win = parseOdds(rec, kWin);
+    const std::vector<OddsEntry> place = parseOdds(rec, kPlace);
+    const std::vector<OddsEntry> wakuren = parseOdds(rec, kWakuren);
+
+    // The program's own popularity: the first 18 win entries by odds, equal
+    // odds in entry order, runners without odds behind them in entry order.
+    struct Slot {
+        QString umaban;  // empty: no runner
+        std::int32_t odds = 0;
+    };
+    std::array<Slot, 18> ranking;
+    for (int n = 0; n < 18; ++n) {
+        const int b = kWin.start + kWin.size * n;
+        const std::int32_t uma = GetFieldLng(rec, b, 2);
+        if (uma >= 1 && uma <= 28)
+            ranking[n] = {GetFieldStr(rec, b, 2), GetFieldOdds(rec, b + 2, 4)};
+    }
+    const auto rankKey = [](const Slot& s) { return s.odds != 0 ? qint64(s.odds) : qint64(INT_MAX) + 1; };
+    std::stable_sort(ranking.begin(), ranking.end(),
+                     [&](const Slot& a, const Slot& b) { return rankKey(a) < rankKey(b); });
+
+    static const QString updateRunner =
+        QStringLiteral("UPDATE UMA_RACE SET Odds = ?, Ninki = ? "
+                       "WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ? AND Umaban = ?");
+    const JVRaceKey key = GetRaceKey(rec);
+    RecordWrites w;
+    for (int n = 0; n < 18; ++n)
+        if (!ranking[n].umaban.isEmpty())
+            w.exec(updateRunner, {Digits(ranking[n].odds, 4), Digits(n + 1, 2), key.year, key.monthDay, key.jyoCD,
+                                  key.raceNum, ranking[n].umaban});
+    writeOdds(w, rec, kWin, win);
+    writeOdds(w, rec, kPlace, place);
+    writeOdds(w, rec, kWakuren, wakuren);
+    w.commit();
+}
+
+void ImportO2(const QByteArray& rec, JVMessage* label) {
+    importOneType(rec, label, kUmaren, QStringLiteral("馬連オッズ取得処理中(O2)"));
+}
+
+void ImportO3(const QByteArray& rec, JVMessage* label) {
+    importOneType(rec, label, kWide, QStringLiteral("ワイドオッズ取得処理中(O3)"));
+}
+
+void ImportO4(const QByteArray& rec, JVMessage* label) {
+    importOneType(rec, label, kUmatan, QStringLiteral("馬単オッズ取得処理中(O4)"), true);
+}
+
+void ImportO5(const QByteArray& rec, JVMessage* label) {
+    importOneType(rec, label, kSanrenpuku, QStringLiteral("3連複オッズ取得処理中(O5)"));
+}
+
+void ImportO6(const QByteArray& rec, JVMessage* label) {
+    importOneType(rec, label, kSanrentan, QStringLiteral("3連単オッズ取得処理中(O6)"));
+}
+
+void ImportJKO1(const QByteArray& rec, JVMessage* label) {
+    DoEventsEvery();
+    if (!IsCurrentRace(rec))
+        return;
+    ShowImportCaption(label, QStringLiteral("時系列オッズ（単複）取得処理中(O1)"), rec);
+    const std::vector<OddsEntry> win = parseOdds(rec, kWin);
+    const std::vector<OddsEntry> place = parseOdds(rec, kPlace);
+
+    QVariantList row{GetFieldStr(rec, 12, 8), GetFieldStr(rec, 20, 2), GetFieldStr(rec, 26, 2), QString(), QString(),
+                     GetFieldStr(rec, 28, 8), 0.0, 0.0};
+    RecordWrites w;
+    for (const auto* group : {&win, &place}) {
+        row[3] = QString::fromLatin1(group == &win ? kWin.shubetu : kPlace.shubetu);
+        for (const OddsEntry& e : *group) {
+            row[4] = e.kaime;
+            row[6] = e.odds1;
+            w.exec(kInsertJKOdds, row);
+            w.yield();
+        }
+    }
+    w.commit();
+}
+
+}  // namespace koravel

@@ -1,0 +1,65 @@
+#pragma once
+
+// What the importers share: the grouped writes of one record and the column
+// tables that cut a record into the values of one row.
+
+#include "platform/db/Database.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+#include <vector>
+
+namespace koravel {
+
+// The writes of one record, grouped into one transaction for speed. The
+// transaction begins at the first write (or the writes join one the caller
+// has open). Rows end up exactly as single statements would leave them:
+// - when a write fails, what was written before it is committed as the
+//   failure passes on;
+// - window events never run inside the open transaction: yield() commits
+//   first when it is about to let them run.
+class RecordWrites {
+public:
+    RecordWrites() = default;
+    ~RecordWrites();
+    RecordWrites(const RecordWrites&) = delete;
+    RecordWrites& operator=(const RecordWrites&) = delete;
+
+    // One statement on the shared connection; the rows it changed (0 when a key refused it).
+    int exec(const QString& sql, const QVariantList& params);
+    // Commits what was written so far; the next write begins again.
+    void commit();
+    // Lets window events run between two writes, on the 20 ms clock of DoEventsEvery.
+    void yield();
+
+private:
+    std::optional<Database::Transaction> tx_;
+};
+
+// One column of a row cut from a record: 1-based byte position and length.
+struct JVColumn {
+    enum Kind { Text, Hex };
+    QString name;
+    int pos;
+    int len;
+    Kind kind = Text;
+};
+using JVColumns = std::vector<JVColumn>;
+
+// Appends the columns name1 to nameN, at start, start + step, ... and `len` bytes each.
+void AddSeries(JVColumns& cols, const char* name, int start, int step, int len, int count);
+
+// The row's values in column order: GetFieldStr, or for Hex the hexadecimal
+// value in decimal text.
+QVariantList ColumnValues(const QByteArray& rec, const JVColumns& cols);
+// INSERT INTO table (columns) VALUES (?, ...).
+QString InsertSql(const char* table, const JVColumns& cols);
+// Column names joined by ", ", each followed by `suffix` (" = ?" for updates).
+QString ColumnList(const JVColumns& cols, const char* suffix = "");
+
+// A whole number of 0 or more written with at least `width` digits ("07", "0123").
+QString Digits(int value, int width);
+
+}  // namespace koravel
