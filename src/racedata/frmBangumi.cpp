@@ -1,0 +1,536 @@
+#include "racedata/frmBangumi.h"
+
+#include "platform/jvlink/JVLink.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "racedata/JVDownload.h"
+#include "racedata/JVLinkFactory.h"
+#include "shell/base/Forms.h"
+#include "shell/base/Globals.h"
+#include "shell/base/ReportError.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace koravel {
+
+namespace {
+
+const QString kMessage = QStringLiteral("メッセージ");
+constexpr int kTimerMs = 10000;
+
+const QColor kRed(255, 0, 0);
+const QColor kBlue(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+
+const int kColLeft[] = {3050, 4150, 5050, 5950, 13050};
+const int kColWidth[] = {1000, 800, 800, 7000, 1500};
+
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+QLabel* gridLabel(QWidget* parent, const QString& name, int col, int top, const QFont& font) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    PlaceTwips(l, kColLeft[col], top, kColWidth[col], 280);
+    l->setFont(font);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+QPixmap logo(const QSize& size) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(24, 58, 104));
+    g.setColorAt(1, QColor(8, 24, 48));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(236, 196, 84), 2));
+    p.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), 8, 8);
+    QFont title = UiFont(QStringLiteral("Arial"), 20, true);
+    title.setItalic(true);
+    p.setFont(title);
+    p.setPen(QColor(236, 196, 84));
+    p.drawText(QRect(0, 0, size.width(), size.height() * 2 / 3), Qt::AlignCenter, QStringLiteral("Koravel2"));
+    p.setFont(UiFont(QStringLiteral("MS UI Gothic"), 9, true));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, size.height() / 2, size.width(), size.height() / 2), Qt::AlignCenter,
+               QStringLiteral("開催場リスト"));
+    return pm;
+}
+
+}  // namespace
+
+frmBangumi::frmBangumi(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBangumi"));
+    setWindowTitle(QStringLiteral("開催場リスト"));
+    setAutoFillBackground(true);
+
+    const QFont gridFont = UiFont(QStringLiteral("MS UI Gothic"), 11.25, true);
+    const QFont smallFont = UiFont(QStringLiteral("MS UI Gothic"), 9);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    PlaceTwips(Image1, 120, 200, 2760, 1200);
+    Image1->setPixmap(logo(Image1->size()));
+
+    fraKaisaibi = new QGroupBox(QStringLiteral("開催日"), this);
+    fraKaisaibi->setObjectName(QStringLiteral("fraKaisaibi"));
+    PlaceTwips(fraKaisaibi, 120, 1550, 2760, 1950);
+    fraKaisaibi->setFont(smallFont);
+    cboYear = new QComboBox(fraKaisaibi);
+    cboYear->setObjectName(QStringLiteral("cboYear"));
+    PlaceTwips(cboYear, 180, 330, 2400, 420);
+    cboYear->setFont(gridFont);
+    cboMMDD = new QComboBox(fraKaisaibi);
+    cboMMDD->setObjectName(QStringLiteral("cboMMDD"));
+    PlaceTwips(cboMMDD, 180, 840, 2400, 420);
+    cboMMDD->setFont(gridFont);
+    cmdYSCH = new QPushButton(QStringLiteral("年間スケジュール取得"), fraKaisaibi);
+    cmdYSCH->setObjectName(QStringLiteral("cmdYSCH"));
+    PlaceTwips(cmdYSCH, 180, 1380, 2400, 420);
+    cmdYSCH->setFont(smallFont);
+
+    fraJyo = new QGroupBox(QStringLiteral("開催場"), this);
+    fraJyo->setObjectName(QStringLiteral("fraJyo"));
+    fraJyo->setFont(smallFont);
+    setJyoButtons({});
+
+    lblBackTitle = new QLabel(this);
+    lblBackTitle->setObjectName(QStringLiteral("lblBackTitle"));
+    lblBackTitle->setAutoFillBackground(true);
+    lblBackTitle->setStyleSheet(QStringLiteral("background-color: rgb(64, 64, 64);"));
+    lblBackBody = new QLabel(this);
+    lblBackBody->setObjectName(QStringLiteral("lblBackBody"));
+    lblBackBody->setStyleSheet(QStringLiteral("background-color: white;"));
+
+    for (int x : {3000, 4100, 5000, 5900, 13000, 14600}) {
+        auto* line = new QFrame(this);
+        line->setObjectName(QStringLiteral("LineTate_%1").arg(LineTate.size()));
+        line->setStyleSheet(QStringLiteral("background-color: rgb(128, 128, 128);"));
+        LineTate.append(line);
+        (void)x;
+    }
+    for (int i = 0; i <= kRows + 1; ++i) {
+        auto* line = new QFrame(this);
+        line->setObjectName(QStringLiteral("LineYoko_%1").arg(i));
+        line->setStyleSheet(QStringLiteral("background-color: rgb(128, 128, 128);"));
+        LineYoko.append(line);
+    }
+
+    for (int i = 0; i <= kRows; ++i) {
+        const QString n = QString::number(i);
+        lblKaisaijyo[i] = gridLabel(this, QStringLiteral("lblKaisaijyo_") + n, 0, 0, gridFont);
+        lblRaceNo[i] = gridLabel(this, QStringLiteral("lblRaceNo_") + n, 2, 0, gridFont);
+        lblRaceName[i] = gridLabel(this, QStringLiteral("lblRaceName_") + n, 3, 0, gridFont);
+        lblDewaShimekiri[i] = gridLabel(this, QStringLiteral("lblDewaShimekiri_") + n, 4, 0, gridFont);
+    }
+    lblYomikomi = gridLabel(this, QStringLiteral("lblYomikomi"), 1, 0, gridFont);
+    for (int i = 1; i <= kRows; ++i) {
+        auto* b = new QPushButton(QStringLiteral("詳細"), this);
+        b->setObjectName(QStringLiteral("cmdYomikomi_%1").arg(i));
+        b->setFont(smallFont);
+        cmdYomikomi[i] = b;
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdYomikomi_Click(i); });
+    }
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+
+    lblMsg = new QLabel(this);
+    lblMsg->setObjectName(QStringLiteral("lblMsg"));
+    PlaceTwips(lblMsg, 3000, 7080, 11600, 360);
+    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ ゴシック"), 12, true));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    PlaceTwips(ProgressBar1, 3000, 7500, 11600, 300);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    chkOddsGet = new QCheckBox(QStringLiteral("オッズ取得"), this);
+    chkOddsGet->setObjectName(QStringLiteral("chkOddsGet"));
+    PlaceTwips(chkOddsGet, 3000, 8000, 1700, 360);
+    chkOddsGet->setFont(smallFont);
+    chkJKOddsGet = new QCheckBox(QStringLiteral("時系列オッズ取得"), this);
+    chkJKOddsGet->setObjectName(QStringLiteral("chkJKOddsGet"));
+    PlaceTwips(chkJKOddsGet, 4800, 8000, 2400, 360);
+    chkJKOddsGet->setFont(smallFont);
+    cmdSaishin = new QPushButton(QStringLiteral("最新情報取得"), this);
+    cmdSaishin->setObjectName(QStringLiteral("cmdSaishin"));
+    PlaceTwips(cmdSaishin, 10800, 7950, 1800, 480);
+    cmdSaishin->setFont(smallFont);
+    cmdClose = new QPushButton(QStringLiteral("終了"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 12800, 7950, 1800, 480);
+    cmdClose->setFont(smallFont);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+
+    connect(cboYear, qOverload<int>(&QComboBox::activated), this, [this] { Guard(QStringLiteral("frmBangumi.cboYear_Click"), [this] { cboYear_Click(); }); });
+    connect(cboMMDD, qOverload<int>(&QComboBox::activated), this, [this] { Guard(QStringLiteral("frmBangumi.cboMMDD_Click"), [this] { cboMMDD_Click(); }); });
+    connect(cmdYSCH, &QPushButton::clicked, this, [this] { cmdYSCH_Click(); });
+    connect(cmdSaishin, &QPushButton::clicked, this, [this] { cmdSaishin_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBangumi.cmdClose_Click"), [this] { cmdClose_Click(); }); });
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { Guard(QStringLiteral("frmBangumi.VScroll1_Change"), [this] { VScroll1_Change(); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { Guard(QStringLiteral("frmBangumi.Timer1_Timer"), [this] { Timer1_Timer(); }); });
+
+    JVLink1 = MakeJVLink();
+    Form_Load();
+}
+
+frmBangumi::~frmBangumi() = default;
+
+void frmBangumi::Form_Load() {
+    mLoading = QStringLiteral("1");
+    Timer1->stop();
+    Guard(QStringLiteral("frmBangumi.Form_Load"), [this] {
+        move(0, 0);
+        resize(Twips(15500), Twips(10000));
+        LayoutRaceGrid();
+        LoadKaisaibiList();
+        LoadJyoOptions();
+        LoadRaceList();
+        ShowRaceList();
+        JVLink1->JVInit(QStringLiteral("UNKNOWN"));
+        Timer1->start(kTimerMs);
+    });
+    mLoading = QStringLiteral("0");
+}
+
+void frmBangumi::LayoutRaceGrid() {
+    PlaceTwips(lblBackTitle, 3000, 200, 11600, 420);
+    PlaceTwips(lblBackBody, 3000, 620, 11600, 6300);
+    const int xs[] = {3000, 4100, 5000, 5900, 13000, 14600};
+    for (int i = 0; i < LineTate.size(); ++i)
+        LineTate[i]->setGeometry(Twips(xs[i]), Twips(200), 1, Twips(6920) - Twips(200));
+    for (int i = 0; i < LineYoko.size(); ++i)
+        LineYoko[i]->setGeometry(Twips(3000), Twips(420 * i + 200), Twips(14600) - Twips(3000) + 1, 1);
+
+    const char* const headers[] = {"開催場", "情報", "ﾚｰｽNo", "レース内容", "電投締切"};
+    QLabel* header[] = {lblKaisaijyo[0], lblYomikomi, lblRaceNo[0], lblRaceName[0], lblDewaShimekiri[0]};
+    for (int c = 0; c < 5; ++c) {
+        PlaceTwips(header[c], kColLeft[c], 270, kColWidth[c], 280);
+        header[c]->setText(QString::fromUtf8(headers[c]));
+        setTextColour(header[c], Qt::white);
+    }
+    for (int i = 1; i <= kRows; ++i) {
+        QLabel* row[] = {lblKaisaijyo[i], nullptr, lblRaceNo[i], lblRaceName[i], lblDewaShimekiri[i]};
+        for (int c = 0; c < 5; ++c)
+            if (row[c])
+                PlaceTwips(row[c], kColLeft[c], 420 * i + 270, kColWidth[c], 280);
+        PlaceTwips(cmdYomikomi[i], 4150, 420 * i + 235, 800, 380);
+    }
+    VScroll1->setGeometry(Twips(14700), Twips(620), VScroll1->sizeHint().width(), Twips(6300));
+    lblBackTitle->lower();
+    lblBackBody->lower();
+}
+
+void frmBangumi::setJyoButtons(const QVector<ScheduleJyo>& courses) {
+    // Button 0 is every racecourse; one more button per racecourse of the day,
+    // never fewer than three, so a day with four or more stays reachable.
+    const int wanted = std::max<int>(4, int(courses.size()) + 1);
+    const QFont font = UiFont(QStringLiteral("MS UI Gothic"), 12, true);
+    while (optJyoCD.size() < wanted) {
+        const int index = int(optJyoCD.size());
+        auto* b = new QPushButton(fraJyo);
+        b->setObjectName(QStringLiteral("optJyoCD_%1").arg(index));
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setFont(font);
+        connect(b, &QPushButton::clicked, this, [this, index] {
+            Guard(QStringLiteral("frmBangumi.optJyoCD_Click"), [this, index] { optJyoCD_Click(index); });
+        });
+        optJyoCD.append(b);
+    }
+    for (int i = 0; i < optJyoCD.size(); ++i)
+        PlaceTwips(optJyoCD[i], 180, 330 + 560 * i, 2400, 480);
+    PlaceTwips(fraJyo, 120, 3600, 2760, 330 + 560 * int(optJyoCD.size()) + 100);
+    for (QPushButton* b : optJyoCD)
+        b->show();
+}
+
+void frmBangumi::LoadKaisaibiList() {
+    cboYear->clear();
+    cboMMDD->clear();
+    mDays.clear();
+    gKaisaibi.clear();
+    const QStringList years = ScheduleYears();
+    for (const QString& y : years)
+        cboYear->addItem(y + QStringLiteral("年"));
+    const QString thisYear = Today().toString(QStringLiteral("yyyy"));
+    const int at = int(years.indexOf(thisYear));
+    cboYear->setCurrentIndex(at);
+    if (at >= 0)
+        fillDays(thisYear);
+}
+
+void frmBangumi::fillDays(const QString& year) {
+    cboMMDD->clear();
+    mDays = ScheduleDays(year);
+    for (const ScheduleDay& d : mDays)
+        cboMMDD->addItem(d.caption);
+    const int chosen = ChooseScheduleDay(mDays, year, Today().toString(QStringLiteral("yyyyMMdd")));
+    cboMMDD->setCurrentIndex(chosen);
+    if (chosen >= 0)
+        gKaisaibi = year + mDays[chosen].monthDay;
+}
+
+void frmBangumi::cboYear_Click() {
+    if (mLoading == QLatin1String("1") || cboYear->currentIndex() < 0)
+        return;
+    const QString year = cboYear->currentText().left(4);
+    gKaisaibi.clear();
+    fillDays(year);
+    LoadJyoOptions();
+    LoadRaceList();
+    ShowRaceList();
+}
+
+void frmBangumi::cboMMDD_Click() {
+    if (mLoading == QLatin1String("1") || cboMMDD->currentIndex() < 0 || cboYear->currentIndex() < 0)
+        return;
+    const QString day = cboMMDD->currentText();
+    gKaisaibi = cboYear->currentText().left(4) + day.mid(0, 2) + day.mid(3, 2);
+    LoadJyoOptions();
+    LoadRaceList();
+    ShowRaceList();
+}
+
+void frmBangumi::LoadJyoOptions() {
+    mJyoCDList = {QStringLiteral("00")};
+    const QVector<ScheduleJyo> courses = gKaisaibi.isEmpty() ? QVector<ScheduleJyo>{} : ScheduleRacecourses(gKaisaibi);
+    setJyoButtons(courses);
+    optJyoCD[0]->setText(QStringLiteral("全開催場"));
+    for (int i = 1; i < optJyoCD.size(); ++i) {
+        optJyoCD[i]->setText(QString());
+        optJyoCD[i]->setVisible(false);
+    }
+    if (gKaisaibi.isEmpty())
+        return;
+    for (int i = 0; i < courses.size(); ++i) {
+        mJyoCDList << courses[i].code;
+        optJyoCD[i + 1]->setText(courses[i].caption);
+        optJyoCD[i + 1]->setVisible(true);
+    }
+    optJyoCD[0]->setChecked(true);
+    optJyoCD_Click(0);
+    mSelJyoCD = QStringLiteral("00");
+}
+
+void frmBangumi::optJyoCD_Click(int index) {
+    for (int i = 0; i < optJyoCD.size(); ++i)
+        setTextColour(optJyoCD[i], i == index ? kRed : kBlack);
+    if (index < 0 || index >= mJyoCDList.size())
+        return;
+    mSelJyoCD = mJyoCDList[index];
+    if (mLoading != QLatin1String("1")) {
+        LoadRaceList();
+        ShowRaceList();
+    }
+}
+
+void frmBangumi::LoadRaceList() {
+    mRaceList = gKaisaibi.isEmpty() ? QVector<RaceListRec>{} : LoadRaceRows(gKaisaibi, mSelJyoCD);
+    const QSignalBlocker block(VScroll1);
+    if (mRaceList.size() >= kRows) {
+        VScroll1->setRange(0, int(mRaceList.size()) - kRows);
+        VScroll1->setPageStep(kRows);
+        VScroll1->show();
+    } else {
+        VScroll1->setRange(0, 0);
+        VScroll1->hide();
+    }
+    VScroll1->setValue(0);
+}
+
+void frmBangumi::ShowRaceList() {
+    const QDateTime now = Now();
+    for (int i = 1; i <= kRows; ++i) {
+        const int at = i - 1 + VScroll1->value();
+        QLabel* labels[] = {lblKaisaijyo[i], lblRaceNo[i], lblRaceName[i], lblDewaShimekiri[i]};
+        if (at >= mRaceList.size()) {
+            for (QLabel* l : labels) {
+                setTextColour(l, kBlack);
+                l->clear();
+            }
+            cmdYomikomi[i]->hide();
+            continue;
+        }
+        const RaceListRec& r = mRaceList[at];
+        const DeadlineColour colour = ColourOf(r, now);
+        const QColor c = colour == DeadlineColour::Red ? kRed : colour == DeadlineColour::Blue ? kBlue : kBlack;
+        for (QLabel* l : labels)
+            setTextColour(l, c);
+        lblKaisaijyo[i]->setText(r.JyoName);
+        lblRaceNo[i]->setText(RaceNoCaption(r.RaceNum));
+        lblRaceName[i]->setText(r.RaceName);
+        lblDewaShimekiri[i]->setText(DeadlineCaption(r.ShimekiriTime));
+        cmdYomikomi[i]->show();
+    }
+}
+
+void frmBangumi::VScroll1_Change() { ShowRaceList(); }
+
+void frmBangumi::Timer1_Timer() {
+    ShowRaceList();
+    DoEvents();
+}
+
+void frmBangumi::SetControlsEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{cboYear, cboMMDD, VScroll1, cmdYSCH, chkOddsGet, chkJKOddsGet,
+                                                      cmdSaishin, cmdClose})
+        w->setEnabled(enabled);
+    for (int i = 1; i <= kRows; ++i)
+        cmdYomikomi[i]->setEnabled(enabled);
+    if (enabled)
+        Timer1->start(kTimerMs);
+    else
+        Timer1->stop();
+}
+
+void frmBangumi::cmdYomikomi_Click(int index) {
+    for (int i = 1; i <= kRows; ++i)
+        cmdYomikomi[i]->setEnabled(false);
+    Guard(QStringLiteral("frmBangumi.cmdYomikomi_Click"), [&] {
+        if (QWidget* analysis = FindForm(QStringLiteral("frmBunseki")))
+            analysis->close();
+        const int at = index - 1 + VScroll1->value();
+        if (at < 0 || at >= mRaceList.size())
+            return;
+        const RaceListRec& r = mRaceList[at];
+        gKaijyoNo = r.JyoCD;
+        gKaijyoName = r.JyoName;
+        gRaceNo = r.RaceNum;
+        gShimekiriTime = r.ShimekiriAt.isEmpty() ? QString() : r.ShimekiriAt + QStringLiteral("00");
+        if (!gKaijyoNo.isEmpty() && !gRaceNo.isEmpty())
+            ShowForm(QStringLiteral("frmBunseki"));
+    });
+    for (int i = 1; i <= kRows; ++i)
+        cmdYomikomi[i]->setEnabled(true);
+}
+
+void frmBangumi::runImport(const std::function<void()>& body) {
+    SetControlsEnabled(false);
+    Guard(QStringLiteral("frmBangumi.Import"), body);
+    SetControlsEnabled(true);
+}
+
+void frmBangumi::cmdYSCH_Click() {
+    Guard(QStringLiteral("frmBangumi.cmdYSCH_Click"), [this] {
+        if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
+            return;
+        gScheduleYear.clear();
+        runImport([this] {
+            JVCommand command(*JVLink1, *this);
+            if (!command.stored(QStringLiteral("YSCH"), QStringLiteral("20000101000000")))
+                return;
+            command.finish();
+            LoadKaisaibiList();
+            LoadJyoOptions();
+            LoadRaceList();
+            ShowRaceList();
+        });
+    });
+}
+
+void frmBangumi::cmdSaishin_Click() {
+    Guard(QStringLiteral("frmBangumi.cmdSaishin_Click"), [this] {
+        if (gKaisaibi.isEmpty()) {
+            MsgBox(QStringLiteral("年間スケジュールを先に取得してください。"), vbOKOnly | vbInformation, kMessage);
+            return;
+        }
+        if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
+            return;
+        runImport([this] {
+            gKaijyoNo.clear();
+            gRaceNo.clear();
+            const QString day = gKaisaibi;
+            const QString year = day.left(4), monthDay = day.mid(4, 4);
+            const bool odds = chkOddsGet->isChecked();
+            const QString from =
+                QDate::fromString(day, QStringLiteral("yyyyMMdd")).addDays(-14).toString(QStringLiteral("yyyyMMdd")) +
+                QStringLiteral("000000");
+
+            JVCommand command(*JVLink1, *this);
+            const bool opened = command.stored(QStringLiteral("RACE"), from, [&] {
+                DB().execute(QStringLiteral("DELETE FROM RACE WHERE Year = ? AND MonthDay = ?"), {year, monthDay});
+                DB().execute(QStringLiteral("DELETE FROM UMA_RACE WHERE Year = ? AND MonthDay = ?"), {year, monthDay});
+                if (odds) {
+                    gOddsGet = QStringLiteral("1");
+                    DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ?"), {day});
+                } else {
+                    gOddsGet = QStringLiteral("0");
+                }
+            });
+            if (!opened)
+                return;
+            for (const char* spec : {"0B12", "0B13", "0B14", "0B11"})
+                if (!command.realtime(QLatin1String(spec), day))
+                    return;
+
+            auto eachRace = [&](const QString& spec, bool deleteOdds) {
+                QVector<QPair<QString, QString>> races;
+                auto rs = DB().query(QStringLiteral("SELECT JyoCD, RaceNum FROM RACE WHERE Year = ? AND MonthDay = ? "
+                                                    "ORDER BY JyoCD, RaceNum"),
+                                     {year, monthDay});
+                while (rs.next())
+                    races.append({rs.str(0), rs.str(1)});
+                rs.close();
+                for (const auto& [jyo, race] : races) {
+                    const auto deletes = [&, jyo = jyo, race = race] {
+                        DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),
+                                     {day, jyo, race});
+                    };
+                    if (!command.realtime(spec, day + jyo + race, deleteOdds ? std::function<void()>(deletes)
+                                                                             : std::function<void()>()))
+                        return false;
+                }
+                return true;
+            };
+            if (odds && !eachRace(QStringLiteral("0B30"), true))
+                return;
+            if (chkJKOddsGet->isChecked() && !eachRace(QStringLiteral("0B41"), false))
+                return;
+
+            lblMsg->clear();
+            command.finish();
+            LoadJyoOptions();
+            LoadRaceList();
+            ShowRaceList();
+        });
+    });
+}
+
+void frmBangumi::cmdClose_Click() { EndProgram(); }
+
+void frmBangumi::setText(const QString& text) { lblMsg->setText(text); }
+QString frmBangumi::text() const { return lblMsg->text(); }
+
+void frmBangumi::showProgress(int maximum) {
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+}
+
+void frmBangumi::setProgress(int value) { ProgressBar1->setValue(value); }
+void frmBangumi::hideProgress() { ProgressBar1->hide(); }
+
+void RegisterRaceDataForms() {
+    RegisterForm(QStringLiteral("frmBangumi"), [] { return new frmBangumi; });
+}
+
+}  // namespace koravel
