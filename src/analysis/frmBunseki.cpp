@@ -1,0 +1,415 @@
+#include "analysis/frmBunseki.h"
+
+#include "analysis/ctlShussoHyo.h"
+#include "platform/jvlink/JVLink.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "racedata/JVLinkFactory.h"
+#include "shell/base/Forms.h"
+#include "shell/base/Globals.h"
+#include "shell/base/ReportError.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+
+namespace koravel {
+
+namespace {
+
+const QString kMessage = QStringLiteral("メッセージ");
+
+std::vector<BunsekiPartMaker>& makers() {
+    static std::vector<BunsekiPartMaker> m;
+    return m;
+}
+
+void setCaptionColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+template <typename W>
+W* named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h) {
+    auto* b = named(new QPushButton(caption, parent), QLatin1String(name));
+    PlaceTwips(b, l, t, w, h);
+    return b;
+}
+
+// The buttons a long operation switches off, by name: some live on pages built by later pieces.
+const char* const kSwitchedButtons[] = {
+    "UpDown1", "cmdOddsShutoku", "cmdGraf", "cmdClose", "cmdTohyo", "cmdAddShitei", "cmdJyoken", "cmdKaimeClear",
+    "cmdRecordShushi", "cmdSort1_0", "cmdSort1_1", "cmdSort1_2", "cmdAllselect", "cmdClear", "cmdKaimeSort1_0",
+    "cmdKaimeSort1_1", "cmdCalc", "cmdLostGet", "cmdOddsValue", "cmdChoseiSettei", "cmdSearch", "cmdYosoKaime"};
+
+// Tool windows each launcher opens.
+struct Launcher {
+    const char* button;
+    const char* form;
+};
+const Launcher kLaunchers[] = {
+    {"cmdYosoKaime", "frmMarkYoso"}, {"cmdChoseiSettei", "frmChosei"}, {"cmdSearch", "frmJKDataSearch"},
+    {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"}, {"cmdSortSet", "frmJKSortSettei"},
+    {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},      {"cmdV7Env", "frmV7Env"},
+};
+
+}  // namespace
+
+void RegisterBunsekiPart(BunsekiPartMaker maker) { makers().push_back(maker); }
+void ClearBunsekiParts() { makers().clear(); }
+
+frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmBunseki"));
+    setWindowTitle(QStringLiteral("情報分析"));
+    setAutoFillBackground(true);
+    setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    mRace = {gKaisaibi, gKaijyoNo, gRaceNo};
+
+    Frame1_0 = named(new QFrame(this), QStringLiteral("Frame1_0"));
+    Frame1_0->setFrameShape(QFrame::StyledPanel);
+    PlaceTwips(Frame1_0, 75, 0, 15210, 1095);
+    pctHonmei = named(new QLabel(Frame1_0), QStringLiteral("pctHonmei"));
+    pctHonmei->hide();
+
+    const char* const pages[] = {"出走表", "オッズ・投票", "時系列分析データ"};
+    const int pageLeft[] = {90, 1140, 2520}, pageWidth[] = {975, 1335, 1785};
+    for (int i = 0; i < 3; ++i) {
+        optGamen[i] = named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
+        PlaceTwips(optGamen[i], pageLeft[i], 1140, pageWidth[i], 300);
+        connect(optGamen[i], &QRadioButton::clicked, this,
+                [this, i] { Guard(QStringLiteral("frmBunseki.optGamen_Click"), [&] { optGamen_Click(i); }); });
+    }
+    cmdSortSet = button(this, "cmdSortSet", QStringLiteral("表示順設定"), 4350, 1110, 1215, 350);
+
+    UpDown1 = named(new QWidget(this), QStringLiteral("UpDown1"));
+    PlaceTwips(UpDown1, 5800, 1110, 1300, 350);
+    UpDown1_Up = named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Up"));
+    UpDown1_Up->setArrowType(Qt::UpArrow);
+    UpDown1_Up->setToolTip(QStringLiteral("前のレース"));
+    UpDown1_Down = named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Down"));
+    UpDown1_Down->setArrowType(Qt::DownArrow);
+    UpDown1_Down->setToolTip(QStringLiteral("次のレース"));
+    UpDown1_Up->setGeometry(0, 0, Twips(650), Twips(350));
+    UpDown1_Down->setGeometry(Twips(650), 0, Twips(650), Twips(350));
+
+    lblMsg = named(new QLabel(this), QStringLiteral("lblMsg"));
+    PlaceTwips(lblMsg, 7350, 1140, 7965, 285);
+    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+
+    pctShussoHyo = named(new QWidget(this), QStringLiteral("pctShussoHyo"));
+    pctShussoHyo->setAutoFillBackground(true);
+    ShussoHyo = new ctlShussoHyo(pctShussoHyo);
+    fraOdds = named(new QFrame(this), QStringLiteral("fraOdds"));
+    flxJKOddsData = named(new QTableView(this), QStringLiteral("flxJKOddsData"));
+    flxJKOddsData->horizontalHeader()->hide();
+    flxJKOddsData->verticalHeader()->hide();
+    for (QWidget* page : {pctShussoHyo, static_cast<QWidget*>(fraOdds), static_cast<QWidget*>(flxJKOddsData)})
+        PlaceTwips(page, 90, 1530, 15300, 6250);
+
+    // Allocation inputs of the odds page.
+    auto* fraHaibun = named(new QGroupBox(QStringLiteral("資金配分"), fraOdds), QStringLiteral("fraHaibun"));
+    PlaceTwips(fraHaibun, 10500, 60, 4700, 2300);
+    const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
+    for (int i = 0; i < 3; ++i) {
+        optChk2[i] = named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
+        PlaceTwips(optChk2[i], 150, 300 + 360 * i, 1900, 300);
+    }
+    cboToshiKin = named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
+    PlaceTwips(cboToshiKin, 2200, 280, 1300, 330);
+    txtToshiKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
+    PlaceTwips(txtToshiKin, 2200, 640, 1300, 330);
+    txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
+    PlaceTwips(txtLostKin, 2200, 1000, 1300, 330);
+    txtRieki = named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
+    PlaceTwips(txtRieki, 2200, 1360, 1300, 330);
+    for (QLineEdit* e : {txtToshiKin, txtLostKin, txtRieki})
+        e->setAlignment(Qt::AlignRight);
+
+    cmdYosoKaime = button(fraOdds, "cmdYosoKaime", QStringLiteral("予想買目"), 10500, 2500, 1500, 400);
+    cmdJyoken = button(fraOdds, "cmdJyoken", QStringLiteral("買目条件指定"), 12100, 2500, 1500, 400);
+    cmdChoseiSettei = button(fraOdds, "cmdChoseiSettei", QStringLiteral("調整オッズ設定"), 13700, 2500, 1500, 400);
+    cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10500, 3000, 1500, 400);
+    cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12100, 3000, 1500, 400);
+    cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13700, 3000, 1500, 400);
+
+    cmdV7Env = button(this, "cmdV7Env", QStringLiteral("V7環境設定"), 13860, 8220, 1300, 400);
+    cmdSearch = button(this, "cmdSearch", QStringLiteral("時系列分析データ検索"), 12330, 8760, 2865, 400);
+    cmdOddsShutoku = button(this, "cmdOddsShutoku", QStringLiteral("最新情報取得"), 12330, 9330, 1500, 490);
+    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 13860, 9330, 1300, 490);
+
+    connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
+    connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdClose_Click"), [this] { cmdClose_Click(); }); });
+    connect(cmdGraf, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); }); });
+    connect(cmdOddsValue, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); }); });
+    connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
+    for (const Launcher& l : kLaunchers) {
+        const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
+        if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue"))
+            continue;
+        if (auto* b = findChild<QPushButton*>(name))
+            connect(b, &QPushButton::clicked, this, [this, name, form] {
+                Guard(QStringLiteral("frmBunseki.") + name + QStringLiteral("_Click"), [&] {
+                    if (name == QLatin1String("cmdRecordShushi"))
+                        gLostGetMode.clear();
+                    showTool(form);
+                });
+            });
+    }
+
+    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connect(Timer1, &QTimer::timeout, this, [this] {
+        for (BunsekiPart* p : parts())
+            Guard(QStringLiteral("frmBunseki.Timer1_Timer"), [&] { p->Tick(*this); });
+    });
+
+    for (BunsekiPartMaker make : makers())
+        mParts.push_back(make());
+    JVLink1 = MakeJVLink();
+    Form_Load();
+}
+
+frmBunseki::~frmBunseki() = default;
+
+QVector<BunsekiPart*> frmBunseki::parts() const {
+    QVector<BunsekiPart*> out;
+    for (const auto& p : mParts)
+        out.append(p.get());
+    return out;
+}
+
+void frmBunseki::step(const char* name, const std::function<void(BunsekiPart&)>& body) {
+    for (const auto& p : mParts)
+        Guard(QStringLiteral("frmBunseki.") + QLatin1String(name), [&] { body(*p); });
+}
+
+bool frmBunseki::available(QWidget* w) const {
+    if (w == cmdOddsShutoku)
+        return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasRefresh(); });
+    for (const Launcher& l : kLaunchers)
+        if (w->objectName() == QLatin1String(l.button))
+            return IsFormAvailable(QLatin1String(l.form));
+    return true;
+}
+
+void frmBunseki::Form_Load() {
+    Guard(QStringLiteral("frmBunseki.Form_Load"), [this] {
+        move(0, 0);
+        resize(Twips(15500), Twips(10000));
+        for (QWidget* page : {pctShussoHyo, static_cast<QWidget*>(fraOdds), static_cast<QWidget*>(flxJKOddsData)})
+            page->hide();
+        ShussoHyo->LayoutShussoHyo();
+        ShussoHyo->setRace(mRace);
+        step("LayoutOddsHyo", [this](BunsekiPart& p) { p.LayoutOddsHyo(*this); });
+        step("LayoutKaimeHyo", [this](BunsekiPart& p) { p.LayoutKaimeHyo(*this); });
+        step("LayoutHaraiInfo", [this](BunsekiPart& p) { p.LayoutHaraiInfo(*this); });
+        step("LayoutV7Hyo", [this](BunsekiPart& p) { p.LayoutV7Hyo(*this); });
+        JVLink1->JVInit(QStringLiteral("UNKNOWN"));
+        cboToshiKin->clear();
+        for (int yen = 100; yen <= 10000; yen += 100)
+            cboToshiKin->addItem(QString::number(yen));
+        readSettings();
+
+        step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
+        flxJKOddsData->setUpdatesEnabled(false);
+        step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
+        flxJKOddsData->setUpdatesEnabled(true);
+        rebuildV7();
+        ShussoHyo->LoadShussoHyo(0);
+        step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
+        step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
+        step("SelectFirstBetType", [this](BunsekiPart& p) { p.SelectFirstBetType(*this); });
+        optGamen[0]->setChecked(true);
+        optGamen_Click(0);
+    });
+    SetButtonsEnabled(true);
+    Timer1->start();
+}
+
+void frmBunseki::readSettings() {
+    // A stored value the control cannot take falls back to its default.
+    auto flag = [](const char* key, bool def) {
+        const QString v = GetSetting(QLatin1String(key), def ? QStringLiteral("True") : QStringLiteral("False"));
+        if (v.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+            return true;
+        if (v.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+            return false;
+        return def;
+    };
+    const bool chosen[] = {flag("optChk2_0", true), flag("optChk2_1", false), flag("optChk2_2", false)};
+    int method = 0;
+    for (int i = 0; i < 3; ++i)
+        if (chosen[i])
+            method = i;
+    if (std::count(std::begin(chosen), std::end(chosen), true) == 0)
+        method = 0;
+    optChk2[method]->setChecked(true);
+    optChk2[method]->click();
+
+    bool ok = false;
+    const int index = GetSetting(QStringLiteral("cboToshiKin"), QStringLiteral("0")).toInt(&ok);
+    cboToshiKin->setCurrentIndex(ok && index >= 0 && index < cboToshiKin->count() ? index : 0);
+    txtToshiKin->setText(GetSetting(QStringLiteral("txtToshiKin"), QStringLiteral("2000")));
+    txtLostKin->setText(GetSetting(QStringLiteral("txtLostKin"), QStringLiteral("0")));
+    txtRieki->setText(GetSetting(QStringLiteral("txtRieki"), QStringLiteral("2000")));
+}
+
+void frmBunseki::writeSettings() {
+    SaveSetting(QStringLiteral("cboToshiKin"), QString::number(cboToshiKin->currentIndex()));
+    SaveSetting(QStringLiteral("txtToshiKin"), txtToshiKin->text());
+    SaveSetting(QStringLiteral("txtLostKin"), txtLostKin->text());
+    SaveSetting(QStringLiteral("txtRieki"), txtRieki->text());
+    for (int i = 0; i < 3; ++i)
+        SaveSetting(QStringLiteral("optChk2_%1").arg(i),
+                    optChk2[i]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void frmBunseki::closeEvent(QCloseEvent* e) {
+    if (!mClosed) {
+        mClosed = true;
+        Timer1->stop();
+        Guard(QStringLiteral("frmBunseki.Form_QueryUnload"), [this] { writeSettings(); });
+        step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
+        step("Closing", [this](BunsekiPart& p) { p.Closing(*this); });
+    }
+    e->accept();
+}
+
+void frmBunseki::optGamen_Click(int index) {
+    QWidget* pages[] = {pctShussoHyo, fraOdds, flxJKOddsData};
+    for (int i = 0; i < 3; ++i) {
+        setCaptionColour(optGamen[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        pages[i]->setVisible(i == index);
+    }
+    cmdSortSet->setVisible(index == 2);
+}
+
+void frmBunseki::SetButtonsEnabled(bool enabled) {
+    mBusy = !enabled;
+    for (const char* name : kSwitchedButtons)
+        if (auto* w = findChild<QWidget*>(QLatin1String(name)))
+            w->setEnabled(enabled && available(w));
+    // Launchers outside the switched set (their windows may not be part of this build).
+    for (QWidget* w : {static_cast<QWidget*>(cmdV7Env), static_cast<QWidget*>(cmdSortSet)})
+        w->setEnabled(available(w));
+}
+
+void frmBunseki::rebuildV7() {
+    mHonmeiFlag = QStringLiteral("-");
+    pctHonmei->hide();
+    step("CheckHonmei", [this](BunsekiPart& p) { p.CheckHonmei(*this); });
+    step("CalcV7", [this](BunsekiPart& p) { p.CalcV7(*this); });
+    step("ShowAtamaKoho", [this](BunsekiPart& p) { p.ShowAtamaKoho(*this); });
+}
+
+void frmBunseki::RebuildRace() {
+    ShussoHyo->setRace(mRace);
+    int betType = 0;
+    for (const auto& p : mParts)
+        betType = std::max(betType, p->SelectedBetType(*this));
+    if (betType > 0)
+        step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
+    step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
+    flxJKOddsData->setUpdatesEnabled(false);
+    step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
+    flxJKOddsData->setUpdatesEnabled(true);
+    rebuildV7();
+    ShussoHyo->LoadShussoHyo(ShussoHyo->selectedSort());
+    step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
+    step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
+}
+
+void frmBunseki::UpDown1_UpClick() {
+    if (mBusy)
+        return;
+    SetButtonsEnabled(false);
+    Guard(QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] {
+        step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
+        const int number = mRace.raceNo.toInt();
+        if (number >= 2) {
+            mRace.raceNo = QStringLiteral("%1").arg(number - 1, 2, 10, QLatin1Char('0'));
+            gRaceNo = mRace.raceNo;
+            RebuildRace();
+        }
+    });
+    SetButtonsEnabled(true);
+}
+
+void frmBunseki::UpDown1_DownClick() {
+    if (mBusy)
+        return;
+    SetButtonsEnabled(false);
+    Guard(QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] {
+        step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
+        const int number = mRace.raceNo.toInt();
+        if (number > 11)
+            return;
+        const QString next = QStringLiteral("%1").arg(number + 1, 2, 10, QLatin1Char('0'));
+        const int count = DB().scalar(QStringLiteral("SELECT count(*) AS CNT FROM RACE WHERE Year = ? AND MonthDay = ? "
+                                                     "AND JyoCD = ? AND RaceNum = ?"),
+                                      {mRace.kaisaibi.left(4), mRace.kaisaibi.mid(4, 4), mRace.kaijyoNo, next})
+                              .toInt();
+        if (count == 0)
+            return;
+        mRace.raceNo = next;
+        gRaceNo = next;
+        RebuildRace();
+    });
+    SetButtonsEnabled(true);
+}
+
+void frmBunseki::cmdOddsShutoku_Click() {
+    if (mBusy)
+        return;
+    for (const auto& p : mParts)
+        if (p->HasRefresh()) {
+            p->Refresh(*this);
+            return;
+        }
+}
+
+void frmBunseki::cmdClose_Click() { close(); }
+
+void frmBunseki::showTool(const QString& form) {
+    if (IsFormAvailable(form))
+        ShowForm(form);
+}
+
+void frmBunseki::cmdGraf_Click() {
+    if (oddsTableEmpty()) {
+        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessage);
+        return;
+    }
+    showTool(QStringLiteral("frmGra"));
+}
+
+void frmBunseki::cmdOddsValue_Click() {
+    if (oddsTableEmpty()) {
+        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessage);
+        return;
+    }
+    showTool(QStringLiteral("frmYoso"));
+}
+
+void RegisterAnalysisForms() {
+    RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+}
+
+}  // namespace koravel

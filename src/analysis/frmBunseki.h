@@ -1,0 +1,120 @@
+#pragma once
+
+#include "analysis/BunsekiParts.h"
+#include "analysis/RaceKey.h"
+
+#include <QVector>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTimer;
+class QToolButton;
+
+namespace koravel {
+
+class JVLink;
+class ctlShussoHyo;
+
+// The analysis screen of one race: the race card, the odds and allocation page
+// and the time-series page, built in a fixed order from the database alone.
+class frmBunseki : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmBunseki(QWidget* parent = nullptr);
+    ~frmBunseki() override;
+
+    // The race shown: the screen's own key, taken from the current race when it
+    // opens and moved only by its arrows.
+    const RaceKey& race() const { return mRace; }
+
+    void SetButtonsEnabled(bool enabled);
+    // True while a long operation of the screen runs; nothing else may start then.
+    bool isBusy() const { return mBusy; }
+
+    void optGamen_Click(int index);
+    void UpDown1_UpClick();
+    void UpDown1_DownClick();
+    void cmdClose_Click();
+    void cmdGraf_Click();
+    void cmdOddsValue_Click();
+    void cmdOddsShutoku_Click();
+
+    // The race rebuild after a race change.
+    void RebuildRace();
+
+    JVLink& jvLink() { return *JVLink1; }
+    QVector<BunsekiPart*> parts() const;
+
+    // Header and pages.
+    QFrame* Frame1_0;
+    std::array<QRadioButton*, 3> optGamen{};
+    QPushButton* cmdSortSet;
+    QLabel* lblMsg;
+    QWidget* pctShussoHyo;
+    QFrame* fraOdds;
+    QTableView* flxJKOddsData;
+    ctlShussoHyo* ShussoHyo;
+    QWidget* UpDown1;
+    QToolButton* UpDown1_Up;
+    QToolButton* UpDown1_Down;
+
+    // Allocation inputs, stored in the settings.
+    std::array<QRadioButton*, 3> optChk2{};
+    QComboBox* cboToshiKin;
+    QLineEdit* txtToshiKin;
+    QLineEdit* txtLostKin;
+    QLineEdit* txtRieki;
+
+    // Buttons.
+    QPushButton* cmdOddsShutoku;
+    QPushButton* cmdClose;
+    QPushButton* cmdSearch;
+    QPushButton* cmdV7Env;
+    QPushButton* cmdYosoKaime;
+    QPushButton* cmdChoseiSettei;
+    QPushButton* cmdJyoken;
+    QPushButton* cmdRecordShushi;
+    QPushButton* cmdGraf;
+    QPushButton* cmdOddsValue;
+
+    QLabel* pctHonmei;
+    QString mHonmeiFlag = QStringLiteral("-");
+    QTimer* Timer1;
+
+    // Whether the odds table of the selected bet type is empty (the graph buttons refuse then).
+    std::function<bool()> oddsTableEmpty = [] { return true; };
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Load();
+    void readSettings();
+    void writeSettings();
+    // Runs one build step on every piece, each under its own guard.
+    void step(const char* name, const std::function<void(BunsekiPart&)>& body);
+    void rebuildV7();
+    void showTool(const QString& form);
+    bool available(QWidget* button) const;
+
+    RaceKey mRace;
+    bool mBusy = false;
+    bool mClosed = false;
+    std::unique_ptr<JVLink> JVLink1;
+    std::vector<std::unique_ptr<BunsekiPart>> mParts;
+};
+
+void RegisterAnalysisForms();
+
+}  // namespace koravel
