@@ -1,6 +1,9 @@
 // Koravel2: the main program.
+#include "analysis/frmBunseki.h"
 #include "ipat/IpatForms.h"
 #include "platform/ui/Looks.h"
+#include "racedata/JVImporters.h"
+#include "racedata/frmBangumi.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -11,6 +14,9 @@ int main(int argc, char** argv) {
     QApplication::setFont(koravel::UiFont());
     QApplication::setQuitOnLastWindowClosed(false);
 
+    koravel::RegisterJVImporters();
+    koravel::RegisterRaceDataForms();
+    koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
