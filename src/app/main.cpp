@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Koravel2"));
     QApplication::setFont(koravel::UiFont());
+    QApplication::setWindowIcon(koravel::AppIcon());
     QApplication::setQuitOnLastWindowClosed(false);
 
     koravel::RegisterJVImporters();

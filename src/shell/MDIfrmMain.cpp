@@ -150,7 +150,7 @@ void MDIfrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void MDIfrmMain::adoptForm(QWidget* form) {
-    // A form's size and place are those of the whole window, border and caption included.
+    // A form lays its controls out in its own size; the sub-window adds its caption and border around it.
     const QPoint at = form->pos();
     const QSize size = form->size();
     const Qt::WindowFlags flags = isBorderless(form) ? Qt::FramelessWindowHint
@@ -158,7 +158,8 @@ void MDIfrmMain::adoptForm(QWidget* form) {
                                                         Qt::WindowCloseButtonHint);
     QMdiSubWindow* sub = mdiArea->addSubWindow(form, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(size);
+    const QMargins frame = sub->contentsMargins();
+    sub->resize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
     sub->move(at);
 }
 

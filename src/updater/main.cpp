@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Koravel2vu"));
     QApplication::setFont(koravel::UiFont());
+    QApplication::setWindowIcon(koravel::AppIcon());
     koravel::frmKoravel2vu window;
     window.show();
     return app.exec();

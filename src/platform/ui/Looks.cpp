@@ -1,6 +1,8 @@
 #include "platform/ui/Looks.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -23,6 +25,28 @@ QRect TwipsRect(int left, int top, int width, int height) {
 
 void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsRect(left, top, width, height));
+}
+
+QIcon AppIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(16, 40, 80));
+        p.setPen(QPen(QColor(236, 196, 84), std::max(1, size / 16)));
+        p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 6.0, size / 6.0);
+        QFont f(QStringLiteral("Noto Sans CJK JP"));
+        f.setPixelSize(size * 9 / 16);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(236, 196, 84));
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("K2"));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
 }
 
 QString LabelText(const QString& text) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QRect>
 #include <QString>
 
@@ -17,6 +18,9 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height);
 
 // A colour written as &H00BBGGRR& (blue, green, red from the high byte down).
 inline QColor BgrColor(unsigned bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
+
+// The program's icon: a gold "K2" on navy, drawn rather than shipped.
+QIcon AppIcon();
 
 // Box and label texts join their lines with CR; a label shows them as line breaks.
 QString LabelText(const QString& text);
