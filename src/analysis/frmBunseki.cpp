@@ -1,5 +1,6 @@
 #include "analysis/frmBunseki.h"
 
+#include "analysis/HeaderPart.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -282,6 +283,13 @@ void frmBunseki::writeSettings() {
 }
 
 void frmBunseki::closeEvent(QCloseEvent* e) {
+    // A long operation is still using the screen: close once it has ended.
+    if (mBusy) {
+        mCloseWhenDone = true;
+        lblMsg->setText(QStringLiteral("処理が終わりしだい画面を閉じます"));
+        e->ignore();
+        return;
+    }
     if (!mClosed) {
         mClosed = true;
         Timer1->stop();
@@ -309,6 +317,8 @@ void frmBunseki::SetButtonsEnabled(bool enabled) {
     // Launchers outside the switched set (their windows may not be part of this build).
     for (QWidget* w : {static_cast<QWidget*>(cmdV7Env), static_cast<QWidget*>(cmdSortSet)})
         w->setEnabled(available(w));
+    if (enabled && mCloseWhenDone)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void frmBunseki::rebuildV7() {
@@ -319,12 +329,16 @@ void frmBunseki::rebuildV7() {
     step("ShowAtamaKoho", [this](BunsekiPart& p) { p.ShowAtamaKoho(*this); });
 }
 
-void frmBunseki::RebuildRace() {
-    ShussoHyo->setRace(mRace);
+int frmBunseki::selectedBetType() const {
     int betType = 0;
     for (const auto& p : mParts)
         betType = std::max(betType, p->SelectedBetType(*this));
-    if (betType > 0)
+    return betType;
+}
+
+void frmBunseki::RebuildRace() {
+    ShussoHyo->setRace(mRace);
+    if (const int betType = selectedBetType(); betType > 0)
         step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
     step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
     flxJKOddsData->setUpdatesEnabled(false);
@@ -334,6 +348,21 @@ void frmBunseki::RebuildRace() {
     ShussoHyo->LoadShussoHyo(ShussoHyo->selectedSort());
     step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
     step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
+}
+
+void frmBunseki::RebuildAfterRefresh() {
+    ShussoHyo->setRace(mRace);
+    step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
+    flxJKOddsData->setUpdatesEnabled(false);
+    step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
+    flxJKOddsData->setUpdatesEnabled(true);
+    rebuildV7();
+    ShussoHyo->LoadShussoHyo(ShussoHyo->selectedSort());
+    step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
+    step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
+    step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
+    if (const int betType = selectedBetType(); betType > 0)
+        step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
 }
 
 void frmBunseki::UpDown1_UpClick() {
@@ -410,6 +439,7 @@ void frmBunseki::cmdOddsValue_Click() {
 
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+    RegisterBunsekiPart(MakeHeaderPart);
 }
 
 }  // namespace koravel

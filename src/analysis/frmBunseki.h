@@ -52,6 +52,9 @@ public:
 
     // The race rebuild after a race change.
     void RebuildRace();
+    // The rebuild after the refresh of the race: the odds table last, and the
+    // allocation table stored right before it is read back.
+    void RebuildAfterRefresh();
 
     JVLink& jvLink() { return *JVLink1; }
     QVector<BunsekiPart*> parts() const;
@@ -105,12 +108,14 @@ private:
     // Runs one build step on every piece, each under its own guard.
     void step(const char* name, const std::function<void(BunsekiPart&)>& body);
     void rebuildV7();
+    int selectedBetType() const;
     void showTool(const QString& form);
     bool available(QWidget* button) const;
 
     RaceKey mRace;
     bool mBusy = false;
     bool mClosed = false;
+    bool mCloseWhenDone = false;
     std::unique_ptr<JVLink> JVLink1;
     std::vector<std::unique_ptr<BunsekiPart>> mParts;
 };

@@ -1,6 +1,7 @@
 #include "analysis/frmBunseki.h"
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Clock.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/MDIfrmMain.h"
 #include "shell/base/Forms.h"
@@ -9,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -169,6 +171,21 @@ TEST_F(frmBunsekiTest, NothingStartsWhileALongOperationRuns) {
     EXPECT_EQ(s.race().raceNo, QStringLiteral("06"));
     EXPECT_EQ(log.steps.count(QStringLiteral("SaveKaime 05")), 1);
     EXPECT_FALSE(s.isBusy());
+}
+
+TEST_F(frmBunsekiTest, ClosingDuringALongOperationWaitsForItsEnd) {
+    frmBunseki& s = open("05");
+    bool closed = true;
+    log.during = [&](frmBunseki& screen) { closed = screen.close(); };
+    s.UpDown1_Down->click();
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(log.steps, QStringList{"SaveKaime 05"} + forRace(kRebuild, QStringLiteral("06")));
+    ASSERT_FALSE(screen.isNull());
+    log.during = {};
+    QCoreApplication::sendPostedEvents();
+    DoEvents();
+    EXPECT_TRUE(screen.isNull() || !screen->isVisible());
+    EXPECT_EQ(log.steps.last(), QStringLiteral("SaveKaime 06"));
 }
 
 TEST_F(frmBunsekiTest, KeepsItsOwnRaceWhenTheRaceListChangesTheCurrentRace) {

@@ -1,0 +1,436 @@
+#include "analysis/HeaderPart.h"
+
+#include "analysis/RaceHeader.h"
+#include "analysis/frmBunseki.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/Looks.h"
+#include "racedata/JVDownload.h"
+#include "racedata/JVMessage.h"
+#include "shell/base/Forms.h"
+#include "shell/base/Globals.h"
+#include "shell/base/ReportError.h"
+
+#include <QDate>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <array>
+#include <functional>
+
+namespace koravel {
+
+namespace {
+
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+constexpr double kMinPoints = 6.5;
+
+const QColor kStripBack(36, 52, 84);
+const QColor kLineColour(150, 156, 168);
+const QColor kBadgeRed(210, 24, 24);
+const QColor kTitleText(0, 0, 128);
+const QColor kDeadlineText(176, 0, 0);
+
+// Header lines inside Frame1_0 (twips): left, top, width; each 255 high.
+struct Place {
+    int left, top, width;
+};
+constexpr Place kInfoPlaces[6] = {
+    {135, 180, 10410},  // 0: date, racecourse, race
+    {10575, 180, 4275}, // 1: deadline and post time
+    {135, 480, 4650},   // 2: track, distance, runners
+    {4815, 480, 6675},  // 3: prizes
+    {4815, 765, 6675},  // 4: added prizes
+    {135, 765, 4650},   // 5: weather and going
+};
+constexpr int kInfoHeight = 255;
+
+// Payout panel (twips on the screen).
+constexpr int kPanelLeft = 180, kPanelRight = 12220, kPanelTop = 7900, kHeadTop = 8190, kPanelBottom = 9810;
+constexpr int kHeadLefts[kHaraiTypes] = {180, 1400, 2620, 4120, 5620, 7120, 8620, 10420};
+constexpr int kHeadWidths[kHaraiTypes] = {1220, 1220, 1500, 1500, 1500, 1500, 1800, 1800};
+constexpr int kKumiWidths[kHaraiTypes] = {320, 320, 600, 600, 600, 600, 900, 900};
+constexpr int kKinLefts[kHaraiTypes] = {500, 1720, 3220, 4720, 6220, 7720, 9520, 11320};
+constexpr int kKinWidth = 900;
+constexpr int kVerticalX[] = {180, 12220, 1400, 2620, 4120, 5620, 7120, 8620, 10420};
+constexpr int kHorizontalY[] = {7900, 8190, 9810};
+
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
+void setBack(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* label(QWidget* parent, const QString& name) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+// The text in `base`, made smaller until it fits the label's width.
+void setFitted(QLabel* l, const QString& text, const QFont& base) {
+    QFont f = base;
+    const int room = l->contentsRect().width() - std::max(0, l->indent());
+    while (f.pointSizeF() > kMinPoints && QFontMetrics(f).horizontalAdvance(text) > room)
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    l->setFont(f);
+    l->setText(text);
+}
+
+// The result badge: white 確定 on red.
+QPixmap kakuteiBadge(QSize size) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBadgeRed);
+    p.drawRoundedRect(QRectF(pm.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    QFont f = UiFont(kFace, 12, true);
+    f.setPixelSize(std::max(8, size.height() * 2 / 3));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("確定"));
+    return pm;
+}
+
+// The favourite badge: a white double circle on red.
+QPixmap dsHonmeiBadge(QSize size) {
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBadgeRed);
+    p.drawRoundedRect(QRectF(pm.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    const QPointF centre = QRectF(pm.rect()).center();
+    const qreal outer = std::min(size.width(), size.height()) * 0.36;
+    QPen pen(Qt::white);
+    pen.setWidthF(std::max(1.5, outer * 0.16));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(centre, outer, outer);
+    p.drawEllipse(centre, outer * 0.5, outer * 0.5);
+    return pm;
+}
+
+// The screen's message label and buttons, for the downloads of the refresh.
+class ScreenWindow : public JVWindow {
+public:
+    explicit ScreenWindow(frmBunseki& screen) : screen_(screen) {}
+    void setText(const QString& text) override { screen_.lblMsg->setText(text); }
+    QString text() const override { return screen_.lblMsg->text(); }
+    void enableControls() override { screen_.SetButtonsEnabled(true); }
+
+private:
+    frmBunseki& screen_;
+};
+
+// The importers keep the records of the current race: while the refresh
+// downloads, that is the race of the screen. Afterwards each global goes back
+// to what it held, unless someone else has changed it meanwhile.
+class CurrentRace {
+public:
+    explicit CurrentRace(const RaceKey& race)
+        : race_(race), saved_{gKaisaibi, gKaijyoNo, gRaceNo} {
+        gKaisaibi = race.kaisaibi;
+        gKaijyoNo = race.kaijyoNo;
+        gRaceNo = race.raceNo;
+    }
+    ~CurrentRace() {
+        if (gKaisaibi == race_.kaisaibi)
+            gKaisaibi = saved_.kaisaibi;
+        if (gKaijyoNo == race_.kaijyoNo)
+            gKaijyoNo = saved_.kaijyoNo;
+        if (gRaceNo == race_.raceNo)
+            gRaceNo = saved_.raceNo;
+    }
+    CurrentRace(const CurrentRace&) = delete;
+    CurrentRace& operator=(const CurrentRace&) = delete;
+
+private:
+    RaceKey race_;
+    RaceKey saved_;
+};
+
+class HeaderPart : public BunsekiPart {
+public:
+    HeaderPart() : mJyoName(gKaijyoName) {}
+
+    void LayoutHaraiInfo(frmBunseki& s) override {
+        build(s);
+        clearHarai();
+    }
+    void ShowRaceInfo(frmBunseki& s) override;
+    void CheckDsHonmei(frmBunseki& s) override;
+    bool HasRefresh() const override { return true; }
+    void Refresh(frmBunseki& s) override;
+    void Tick(frmBunseki&) override;
+    void Closing(frmBunseki&) override;
+
+private:
+    void build(frmBunseki& s);
+    void clearHarai();
+    void showHarai(const HaraiInfo& info);
+    QString jyoName(const RaceKey& race) const;
+    bool download(frmBunseki& s);
+
+    bool mBuilt = false;
+    QString mJyoName;
+    QString mPanel;  // the status panel's text as the ticker last set it
+
+    std::array<QLabel*, 6> lblRaceInfo{};
+    QLabel* pctDsHonmei = nullptr;
+    QLabel* pctKakutei = nullptr;
+    QLabel* lblHARAI = nullptr;
+    std::array<QLabel*, kHaraiTypes + 1> lblHaraiInfo{};
+    // [bet type 1..8 - 1][row 1..7 - 1]
+    std::array<std::array<QLabel*, kHaraiRows>, kHaraiTypes> lblKekka{}, lblKekkaKin{};
+    std::array<QFont, 6> mLineFont;
+    QFont mCellFont;
+};
+
+void HeaderPart::build(frmBunseki& s) {
+    if (mBuilt)
+        return;
+    mBuilt = true;
+    mCellFont = UiFont(kFace, 8);
+    for (int i = 0; i < 6; ++i) {
+        QLabel* l = label(s.Frame1_0, QStringLiteral("lblRaceInfo_%1").arg(i));
+        PlaceTwips(l, kInfoPlaces[i].left, kInfoPlaces[i].top, kInfoPlaces[i].width, kInfoHeight);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        mLineFont[i] = i == 0 ? UiFont(kFace, 10.5, true) : UiFont(kFace, 9, i == 1);
+        l->setFont(mLineFont[i]);
+        if (i == 0)
+            setTextColour(l, kTitleText);
+        if (i == 1)
+            setTextColour(l, kDeadlineText);
+        lblRaceInfo[i] = l;
+    }
+    pctDsHonmei = label(s.Frame1_0, QStringLiteral("pctDsHonmei"));
+    PlaceTwips(pctDsHonmei, 11550, 540, 450, 450);
+    pctDsHonmei->setPixmap(dsHonmeiBadge(pctDsHonmei->size()));
+    pctDsHonmei->hide();
+    pctKakutei = label(s.Frame1_0, QStringLiteral("pctKakutei"));
+    PlaceTwips(pctKakutei, 13830, 540, 1050, 450);
+    pctKakutei->setPixmap(kakuteiBadge(pctKakutei->size()));
+    pctKakutei->hide();
+
+    lblHARAI = label(&s, QStringLiteral("lblHARAI"));
+    PlaceTwips(lblHARAI, kPanelLeft, kPanelTop, kPanelRight - kPanelLeft, 290);
+    setBack(lblHARAI, kStripBack);
+
+    QLabel* title = label(&s, QStringLiteral("lblHaraiInfo_0"));
+    PlaceTwips(title, kPanelLeft, 7958, kPanelRight - kPanelLeft, 232);
+    title->setFont(UiFont(kFace, 9, true));
+    title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setTextColour(title, Qt::white);
+    lblHaraiInfo[0] = title;
+    for (int t = 1; t <= kHaraiTypes; ++t) {
+        QLabel* head = label(&s, QStringLiteral("lblHaraiInfo_%1").arg(t));
+        PlaceTwips(head, kHeadLefts[t - 1], 8248, kHeadWidths[t - 1], 232);
+        head->setFont(UiFont(kFace, 8.5, true));
+        head->setAlignment(Qt::AlignCenter);
+        head->setText(HaraiHead(t));
+        lblHaraiInfo[t] = head;
+        for (int i = 1; i <= kHaraiRows; ++i) {
+            const int top = 8290 + 190 * i;
+            QLabel* kumi = label(&s, QStringLiteral("lblKekka%1_%2").arg(t).arg(i));
+            PlaceTwips(kumi, kHeadLefts[t - 1], top, kKumiWidths[t - 1], 190);
+            kumi->setAlignment(Qt::AlignCenter);
+            kumi->setFont(mCellFont);
+            QLabel* kin = label(&s, QStringLiteral("lblKekka%1Kin_%2").arg(t).arg(i));
+            PlaceTwips(kin, kKinLefts[t - 1], top, kKinWidth, 190);
+            kin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            kin->setIndent(Twips(60));  // the amount's trailing blank, which the label does not draw
+            kin->setFont(mCellFont);
+            lblKekka[t - 1][i - 1] = kumi;
+            lblKekkaKin[t - 1][i - 1] = kin;
+        }
+    }
+    auto line = [&](const QString& name, const QRect& r) {
+        auto* f = new QFrame(&s);
+        f->setObjectName(name);
+        f->setGeometry(r);
+        setBack(f, kLineColour);
+    };
+    for (int i = 0; i < 3; ++i) {
+        const int y = Twips(kHorizontalY[i]);
+        line(QStringLiteral("lineKekkaYoko_%1").arg(i),
+             QRect(Twips(kPanelLeft), y, Twips(kPanelRight) - Twips(kPanelLeft) + 1, 1));
+    }
+    for (int i = 0; i < int(std::size(kVerticalX)); ++i) {
+        const int top = Twips(i < 2 ? kPanelTop : kHeadTop);
+        line(QStringLiteral("lineKekkaTate_%1").arg(i), QRect(Twips(kVerticalX[i]), top, 1, Twips(kPanelBottom) - top + 1));
+    }
+    lblHARAI->lower();
+}
+
+void HeaderPart::clearHarai() {
+    for (auto& type : lblKekka)
+        for (QLabel* l : type)
+            l->clear();
+    for (auto& type : lblKekkaKin)
+        for (QLabel* l : type)
+            l->clear();
+    lblHaraiInfo[0]->setText(HaraiInfo().title);
+    pctKakutei->hide();
+}
+
+void HeaderPart::showHarai(const HaraiInfo& info) {
+    lblHaraiInfo[0]->setText(info.title);
+    for (int t = 0; t < kHaraiTypes; ++t)
+        for (int i = 0; i < kHaraiRows; ++i) {
+            lblKekka[t][i]->setText(info.cells[t][i].kumi);
+            setFitted(lblKekkaKin[t][i], info.cells[t][i].kin, mCellFont);
+        }
+    pctKakutei->setVisible(info.kakutei);
+}
+
+QString HeaderPart::jyoName(const RaceKey& race) const {
+    if (!mJyoName.isEmpty())
+        return mJyoName;
+    const QVariant v = DB().scalar(QStringLiteral("SELECT Name4 FROM CODE_TABLE WHERE Code = '2001' AND Val = ?"),
+                                   {race.kaijyoNo});
+    return v.toString().trimmed();
+}
+
+void HeaderPart::ShowRaceInfo(frmBunseki& s) {
+    build(s);
+    // Nothing of the race shown before may stay, whichever part fails below.
+    for (QLabel* l : lblRaceInfo)
+        l->clear();
+    gShimekiriTime.clear();
+    gHassoTime.clear();
+    clearHarai();
+    auto setBetTypes = [&s](const QVector<int>& types) {
+        for (int n = 1; n <= kHaraiTypes; ++n)
+            if (QWidget* option = s.findChild<QWidget*>(QStringLiteral("optKachishiki_%1").arg(n)))
+                option->setEnabled(types.contains(n));
+    };
+    setBetTypes({});
+
+    const RaceKey race = s.race();
+    std::exception_ptr failure;
+    auto section = [&](const std::function<void()>& body) {
+        try {
+            body();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    section([&] {
+        std::exception_ptr headerFailure;
+        const RaceHeader h = ReadRaceHeader(race, jyoName(race), &headerFailure);
+        for (int i = 0; i < 6; ++i)
+            setFitted(lblRaceInfo[i], h.lines[i], mLineFont[i]);
+        gShimekiriTime = h.shimekiriTime;
+        gHassoTime = h.hassoTime;
+        if (headerFailure)
+            std::rethrow_exception(headerFailure);
+    });
+    section([&] { showHarai(ReadHaraiInfo(race)); });
+    section([&] { setBetTypes(BetTypesWithOdds(race)); });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void HeaderPart::CheckDsHonmei(frmBunseki& s) {
+    build(s);
+    pctDsHonmei->hide();
+    if (koravel::CheckDsHonmei(s.race()))
+        pctDsHonmei->show();
+}
+
+void HeaderPart::Tick(frmBunseki&) {
+    const QString next = TickerText(mPanel, Now(), gShimekiriTime, gHassoTime);
+    if (next == mPanel)
+        return;
+    mPanel = next;
+    SetStatusText(next);
+}
+
+void HeaderPart::Closing(frmBunseki&) {
+    mPanel.clear();
+    SetStatusText(QString());
+}
+
+void HeaderPart::Refresh(frmBunseki& s) {
+    s.SetButtonsEnabled(false);
+    Guard(QStringLiteral("frmBunseki.cmdOddsShutoku_Click"), [&] {
+        if (download(s))
+            s.RebuildAfterRefresh();
+    });
+    s.SetButtonsEnabled(true);
+}
+
+// The stored race data of the last two weeks and the six real-time downloads
+// of the race; false when an open or the download wait ended the command.
+bool HeaderPart::download(frmBunseki& s) {
+    const RaceKey race = s.race();
+    const CurrentRace current(race);
+    ScreenWindow window(s);
+    JVCommand command(s.jvLink(), window);
+    const QString day = race.kaisaibi;
+    const QString raceKey = day + race.kaijyoNo + race.raceNo;
+
+    const auto deleteOdds = [&] {
+        DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),
+                     {day, race.kaijyoNo, race.raceNo});
+    };
+    const QVariantList raceRows{race.year(), race.monthDay(), race.kaijyoNo, race.raceNo};
+    const QString from = QDate::fromString(day, QStringLiteral("yyyyMMdd")).addDays(-14).toString(QStringLiteral("yyyyMMdd")) +
+                         QStringLiteral("000000");
+    const bool stored = command.stored(QStringLiteral("RACE"), from, [&] {
+        DB().execute(QStringLiteral("DELETE FROM RACE WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
+                     raceRows);
+        DB().execute(QStringLiteral("DELETE FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
+                     raceRows);
+        deleteOdds();
+        gOddsGet = QStringLiteral("1");
+    });
+    if (!stored)
+        return false;
+
+    const auto deleteDayNotes = [&] {
+        DB().execute(QStringLiteral("DELETE FROM TENKO_BABA WHERE Year = ? AND MonthDay = ?"),
+                     {race.year(), race.monthDay()});
+        DB().execute(QStringLiteral("DELETE FROM HASSOU_JIKOKU_CHANGE WHERE Year = ? AND MonthDay = ?"),
+                     {race.year(), race.monthDay()});
+    };
+    const struct {
+        const char* spec;
+        const QString& key;
+        std::function<void()> deletes;
+    } realtime[] = {
+        {"0B12", day, {}},
+        {"0B30", raceKey, deleteOdds},
+        {"0B11", day, {}},
+        {"0B14", day, deleteDayNotes},
+        {"0B13", day, {}},
+        {"0B41", raceKey, {}},
+    };
+    for (const auto& r : realtime)
+        if (!command.realtime(QLatin1String(r.spec), r.key, r.deletes))
+            return false;
+
+    s.lblMsg->clear();
+    command.finish();
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<BunsekiPart> MakeHeaderPart() { return std::make_unique<HeaderPart>(); }
+
+}  // namespace koravel
