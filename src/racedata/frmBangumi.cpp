@@ -406,8 +406,9 @@ void frmBangumi::cmdYomikomi_Click(int index) {
     for (int i = 1; i <= kRows; ++i)
         cmdYomikomi[i]->setEnabled(false);
     Guard(QStringLiteral("frmBangumi.cmdYomikomi_Click"), [&] {
-        if (QWidget* analysis = FindForm(QStringLiteral("frmBunseki")))
-            analysis->close();
+        // A screen still at work closes when it is done; the new one opens on the next click.
+        if (QWidget* analysis = FindForm(QStringLiteral("frmBunseki")); analysis && !analysis->close())
+            return;
         const int at = index - 1 + VScroll1->value();
         if (at < 0 || at >= mRaceList.size())
             return;

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace koravel {
 
@@ -139,7 +140,12 @@ bool MDIfrmMain::event(QEvent* e) {
 void MDIfrmMain::closeEvent(QCloseEvent* e) {
     // The windows store what they hold (the analysis screen its allocation
     // table and settings) while the database is still open.
-    CloseAllForms();
+    // A window at work (a download, a vote) closes when it is done; the end waits for it.
+    if (!CloseAllForms()) {
+        e->ignore();
+        QTimer::singleShot(100, this, [this] { close(); });
+        return;
+    }
     Guard(QStringLiteral("MDIfrmMain.Form_Unload"), [] {
         if (gDB)
             gDB->close();

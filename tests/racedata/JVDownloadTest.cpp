@@ -84,6 +84,8 @@ struct StoredCase {
     int enabled;
 };
 
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
 class StoredDownloadTest : public JVDownloadTest, public ::testing::WithParamInterface<StoredCase> {};
 
 }  // namespace
