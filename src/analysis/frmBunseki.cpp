@@ -89,17 +89,18 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     pctHonmei->hide();
 
     const char* const pages[] = {"出走表", "オッズ・投票", "時系列分析データ"};
-    const int pageLeft[] = {90, 1140, 2520}, pageWidth[] = {975, 1335, 1785};
+    // A little wider than the design: the installed Japanese face runs wider than the original one.
+    const int pageLeft[] = {90, 1140, 2640}, pageWidth[] = {975, 1455, 1785};
     for (int i = 0; i < 3; ++i) {
         optGamen[i] = named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
         PlaceTwips(optGamen[i], pageLeft[i], 1140, pageWidth[i], 300);
         connect(optGamen[i], &QRadioButton::clicked, this,
                 [this, i] { Guard(QStringLiteral("frmBunseki.optGamen_Click"), [&] { optGamen_Click(i); }); });
     }
-    cmdSortSet = button(this, "cmdSortSet", QStringLiteral("表示順設定"), 4350, 1110, 1215, 350);
+    cmdSortSet = button(this, "cmdSortSet", QStringLiteral("表示順設定"), 4470, 1110, 1215, 350);
 
     UpDown1 = named(new QWidget(this), QStringLiteral("UpDown1"));
-    PlaceTwips(UpDown1, 5800, 1110, 1300, 350);
+    PlaceTwips(UpDown1, 5850, 1110, 1300, 350);
     UpDown1_Up = named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Up"));
     UpDown1_Up->setArrowType(Qt::UpArrow);
     UpDown1_Up->setToolTip(QStringLiteral("前のレース"));
