@@ -1,3 +1,4 @@
+#include "platform/jvlink/FolderJVLink.h"
 #include "racedata/JVDispatch.h"
 #include "racedata/JVImporters.h"
 #include "racedata/JVLinkFactory.h"
@@ -7,8 +8,10 @@
 #include "shell/base/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
+#include "tools/jvgen/JVGen.h"
 #include "tools/sim/JVRecordBuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -275,4 +278,59 @@ TEST_F(RaceListTest, YearlyScheduleCommandLeavesEachDayOnce) {
     EXPECT_TRUE(w.cmdSaishin->isEnabled());
     EXPECT_TRUE(w.Timer1->isActive());
     EXPECT_EQ(w.lblMsg->text(), QString());
+}
+
+TEST_F(RaceListTest, LatestInformationWithOddsAndTimeSeriesFillsTheDayFromTheDataFolder) {
+    RegisterJVImporters();
+    const QString data = folder.file(QStringLiteral("JVData"));
+    jvgen::JVGenOptions options;
+    options.day = QDate(2026, 12, 16);
+    options.now = QTime(12, 0);
+    options.courses = 1;
+    options.races = 3;
+    const jvgen::JVGenSummary made = jvgen::GenerateJVData(data, options);
+    SetJVLinkFactory([data] { return std::make_unique<FolderJVLink>(data); });
+
+    // The schedule first, as a user would on a fresh installation.
+    frmBangumi& w = open();
+    boxes.expect(vbYes);
+    w.cmdYSCH->click();
+    ASSERT_EQ(gKaisaibi, QStringLiteral("20261216"));
+    EXPECT_EQ(w.cboMMDD->count(), made.scheduleDays);
+
+    w.chkOddsGet->setChecked(true);
+    w.chkJKOddsGet->setChecked(true);
+    boxes.expect(vbYes);
+    w.cmdSaishin->click();
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("最新情報を取得しますか"));
+    EXPECT_EQ(w.lblMsg->text(), QString());
+
+    const auto count = [](const char* sql) { return DB().scalar(QString::fromLatin1(sql)).toInt(); };
+    EXPECT_EQ(count("SELECT count(*) FROM RACE WHERE Year = '2026' AND MonthDay = '1216'"), 3);
+    EXPECT_EQ(count("SELECT count(*) FROM UMA_RACE WHERE Year = '2026' AND MonthDay = '1216' AND Umaban <> '00'"),
+              made.runners);
+    // Runners carry their win odds; each race has its quinella in full (trio and trifecta
+    // come with the real-time odds only when the settings ask for them).
+    EXPECT_GT(count("SELECT count(*) FROM UMA_RACE WHERE Year = '2026' AND MonthDay = '1216' AND Odds <> '0000'"), 0);
+    auto races = DB().query(QStringLiteral("SELECT r.RaceNum, (SELECT count(*) FROM UMA_RACE u WHERE u.Year = r.Year "
+                                           "AND u.MonthDay = r.MonthDay AND u.JyoCD = r.JyoCD AND u.RaceNum = r.RaceNum "
+                                           "AND u.Umaban <> '00') FROM RACE r WHERE r.Year = '2026' AND r.MonthDay = '1216'"));
+    while (races.next()) {
+        const int n = races.value(1).toInt();
+        SCOPED_TRACE(races.str(0).toStdString());
+        EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM odds WHERE kaisaibi = '20261216' AND raceNo = ? "
+                                             "AND shubetu = '4'"),
+                              {races.str(0)})
+                      .toInt(),
+                  n * (n - 1) / 2);
+    }
+    EXPECT_GT(count("SELECT count(*) FROM JKOdds WHERE kaisaibi = '20261216'"), 0);
+
+    // The grid lists the day's races with their deadlines.
+    ASSERT_EQ(w.raceList().size(), 3);
+    EXPECT_EQ(caption("lblRaceNo_1"), QStringLiteral("1R　"));
+    EXPECT_FALSE(caption("lblRaceName_1").trimmed().isEmpty());
+    EXPECT_TRUE(caption("lblDewaShimekiri_3").endsWith(QStringLiteral("分")));
+    EXPECT_TRUE(w.cmdSaishin->isEnabled());
 }

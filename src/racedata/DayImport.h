@@ -1,0 +1,26 @@
+#pragma once
+
+// The race list's two import commands, without the window: the yearly
+// schedule and the latest information of one meeting day.
+
+#include <QString>
+
+namespace koravel {
+
+class JVLink;
+class JVWindow;
+
+// "年間スケジュール取得": the stored "YSCH" read from 2000 on; each year read replaces
+// that year's schedule. False when the download ended the command (its message
+// is in the window's label).
+bool ImportYearSchedule(JVLink& jv, JVWindow& window);
+
+// "最新情報取得" for `day` ("YYYYMMDD"), every racecourse and race of it: the stored
+// "RACE" read from 14 days before (the day's races, runners and, with `odds`, its
+// odds deleted first), the real-time "0B12", "0B13", "0B14", "0B11" of the day, then
+// with `odds` "0B30" race by race (each race's odds deleted after its open), with
+// `timeSeries` "0B41" race by race. The label ends empty, or with the reads that
+// failed. False when a download ended the command early.
+bool ImportMeetingDay(JVLink& jv, JVWindow& window, const QString& day, bool odds, bool timeSeries);
+
+}  // namespace koravel
