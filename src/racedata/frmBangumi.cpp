@@ -4,7 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/MsgBox.h"
-#include "racedata/JVDownload.h"
+#include "racedata/DayImport.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/base/Forms.h"
 #include "shell/base/Globals.h"
@@ -434,12 +434,9 @@ void frmBangumi::cmdYSCH_Click() {
     Guard(QStringLiteral("frmBangumi.cmdYSCH_Click"), [this] {
         if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
             return;
-        gScheduleYear.clear();
         runImport([this] {
-            JVCommand command(*JVLink1, *this);
-            if (!command.stored(QStringLiteral("YSCH"), QStringLiteral("20000101000000")))
+            if (!ImportYearSchedule(*JVLink1, *this))
                 return;
-            command.finish();
             LoadKaisaibiList();
             LoadJyoOptions();
             LoadRaceList();
@@ -457,58 +454,8 @@ void frmBangumi::cmdSaishin_Click() {
         if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
             return;
         runImport([this] {
-            gKaijyoNo.clear();
-            gRaceNo.clear();
-            const QString day = gKaisaibi;
-            const QString year = day.left(4), monthDay = day.mid(4, 4);
-            const bool odds = chkOddsGet->isChecked();
-            const QString from =
-                QDate::fromString(day, QStringLiteral("yyyyMMdd")).addDays(-14).toString(QStringLiteral("yyyyMMdd")) +
-                QStringLiteral("000000");
-
-            JVCommand command(*JVLink1, *this);
-            const bool opened = command.stored(QStringLiteral("RACE"), from, [&] {
-                DB().execute(QStringLiteral("DELETE FROM RACE WHERE Year = ? AND MonthDay = ?"), {year, monthDay});
-                DB().execute(QStringLiteral("DELETE FROM UMA_RACE WHERE Year = ? AND MonthDay = ?"), {year, monthDay});
-                if (odds) {
-                    gOddsGet = QStringLiteral("1");
-                    DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ?"), {day});
-                } else {
-                    gOddsGet = QStringLiteral("0");
-                }
-            });
-            if (!opened)
+            if (!ImportMeetingDay(*JVLink1, *this, gKaisaibi, chkOddsGet->isChecked(), chkJKOddsGet->isChecked()))
                 return;
-            for (const char* spec : {"0B12", "0B13", "0B14", "0B11"})
-                if (!command.realtime(QLatin1String(spec), day))
-                    return;
-
-            auto eachRace = [&](const QString& spec, bool deleteOdds) {
-                QVector<QPair<QString, QString>> races;
-                auto rs = DB().query(QStringLiteral("SELECT JyoCD, RaceNum FROM RACE WHERE Year = ? AND MonthDay = ? "
-                                                    "ORDER BY JyoCD, RaceNum"),
-                                     {year, monthDay});
-                while (rs.next())
-                    races.append({rs.str(0), rs.str(1)});
-                rs.close();
-                for (const auto& [jyo, race] : races) {
-                    const auto deletes = [&, jyo = jyo, race = race] {
-                        DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),
-                                     {day, jyo, race});
-                    };
-                    if (!command.realtime(spec, day + jyo + race, deleteOdds ? std::function<void()>(deletes)
-                                                                             : std::function<void()>()))
-                        return false;
-                }
-                return true;
-            };
-            if (odds && !eachRace(QStringLiteral("0B30"), true))
-                return;
-            if (chkJKOddsGet->isChecked() && !eachRace(QStringLiteral("0B41"), false))
-                return;
-
-            lblMsg->clear();
-            command.finish();
             LoadJyoOptions();
             LoadRaceList();
             ShowRaceList();
