@@ -98,12 +98,12 @@ void insertRow(const QString& sql, const QByteArray& rec, const JVColumns& cols)
 // H1 and H6: a yield on each side of the one insert.
 void importVotes(const QByteArray& rec, JVMessage* label, const QString& title, const QString& sql,
                  const JVColumns& cols) {
-    DoEventsEvery();
+    ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, title, rec);
     insertRow(sql, rec, cols);
-    DoEventsEvery();
+    ImportYield();
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, cons
 // O2 to O6: one bet type each, odds rows only.
 void importOneType(const QByteArray& rec, JVMessage* label, const OddsLayout& l, const QString& title,
                    bool yieldEachRow = false) {
-    DoEventsEvery();
+    ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, title, rec);
@@ -163,7 +163,7 @@ void ImportO6(const QByteArray& rec, JVMessage* label) {
 }
 
 void ImportJKO1(const QByteArray& rec, JVMessage* label) {
-    DoEventsEvery();
+    ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, QStringLiteral("時系列オッズ（単複）取得処理中(O1)"), rec);

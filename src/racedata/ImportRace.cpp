@@ -126,7 +126,7 @@ QVariantList runnerKey(const JVRaceKey& k, const QString& umaban) {
 }  // namespace
 
 void ImportRA(const QByteArray& rec, JVMessage* label) {
-    DoEventsEvery();
+    ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, QStringLiteral("レース詳細取得処理中(RA)"), rec);
@@ -138,7 +138,7 @@ void ImportRA(const QByteArray& rec, JVMessage* label) {
 }
 
 void ImportSE(const QByteArray& rec, JVMessage* label) {
-    DoEventsEvery();
+    ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, QStringLiteral("馬毎レース情報取得処理中(SE)"), rec);

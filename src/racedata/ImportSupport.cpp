@@ -5,6 +5,7 @@
 #include "shell/base/Globals.h"
 
 #include <QElapsedTimer>
+#include <exception>
 
 namespace koravel {
 
@@ -14,11 +15,59 @@ constexpr int kYieldMs = 20;
 
 }  // namespace
 
+namespace {
+
+struct Batch {
+    int depth = 0;                                // ImportBatch objects alive
+    std::optional<Database::Transaction> tx;      // the rows of the records read so far
+    QElapsedTimer sinceCommit;
+};
+
+Batch& batch() {
+    static Batch b;
+    return b;
+}
+
+// Commits what is pending; on the way out of a failure it must not throw.
+void commitBatch(bool quietly) {
+    Batch& b = batch();
+    if (!b.tx)
+        return;
+    try {
+        b.tx->commit();
+    } catch (...) {
+        b.tx.reset();
+        if (!quietly)
+            throw;
+    }
+    b.tx.reset();
+}
+
+}  // namespace
+
+ImportBatch::ImportBatch() { ++batch().depth; }
+
+ImportBatch::~ImportBatch() {
+    if (--batch().depth == 0)
+        commitBatch(std::uncaught_exceptions() > 0);
+}
+
+void ImportYield() {
+    static QElapsedTimer last;
+    if (last.isValid() && last.elapsed() < kYieldMs)
+        return;
+    commitBatch(false);
+    DoEvents();
+    last.start();
+}
+
 RecordWrites::~RecordWrites() {
+    // Reached with rows pending only when a write or the record's own work
+    // failed: keep what was written, as single statements would have.
+    if (std::uncaught_exceptions() > 0)
+        commitBatch(true);
     if (!tx_)
         return;
-    // Reached with the transaction open only when a write or the record's own
-    // work failed: keep what was written, as single statements would have.
     try {
         tx_->commit();
     } catch (...) {
@@ -28,30 +77,28 @@ RecordWrites::~RecordWrites() {
 
 int RecordWrites::exec(const QString& sql, const QVariantList& params) {
     Database& db = DB();
-    if (!tx_ && !db.inTransaction())
+    Batch& b = batch();
+    if (b.depth > 0) {
+        if (!b.tx && !db.inTransaction()) {
+            b.tx.emplace(db);
+            b.sinceCommit.start();
+        }
+    } else if (!tx_ && !db.inTransaction()) {
         tx_.emplace(db);
+    }
     return db.execute(sql, params);
 }
 
 void RecordWrites::commit() {
-    if (!tx_)
-        return;
-    tx_->commit();
-    tx_.reset();
+    if (tx_) {
+        tx_->commit();
+        tx_.reset();
+    } else if (batch().tx && batch().sinceCommit.elapsed() >= kYieldMs) {
+        commitBatch(false);
+    }
 }
 
-void RecordWrites::yield() {
-    if (tx_) {
-        // Yield at most every kYieldMs while rows are waiting: commit them first,
-        // so that a window event may write, or close the database, safely.
-        static QElapsedTimer sinceYield;
-        if (sinceYield.isValid() && sinceYield.elapsed() < kYieldMs)
-            return;
-        commit();
-        sinceYield.start();
-    }
-    DoEventsEvery(kYieldMs);
-}
+void RecordWrites::yield() { ImportYield(); }
 
 void AddSeries(JVColumns& cols, const char* name, int start, int step, int len, int count) {
     for (int n = 1; n <= count; ++n)

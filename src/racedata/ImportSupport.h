@@ -13,13 +13,14 @@
 
 namespace koravel {
 
-// The writes of one record, grouped into one transaction for speed. The
-// transaction begins at the first write (or the writes join one the caller
-// has open). Rows end up exactly as single statements would leave them:
+// The writes of one record, grouped into one transaction for speed. While a
+// read runs (an ImportBatch is alive) the records share one transaction that
+// is committed at least every 20 ms, before window events are let in and when
+// the read ends. Rows end up exactly as single statements would leave them:
 // - when a write fails, what was written before it is committed as the
 //   failure passes on;
-// - window events never run inside the open transaction: yield() commits
-//   first when it is about to let them run.
+// - window events never run inside the open transaction: ImportYield()
+//   commits first when it is about to let them in.
 class RecordWrites {
 public:
     RecordWrites() = default;
@@ -29,14 +30,27 @@ public:
 
     // One statement on the shared connection; the rows it changed (0 when a key refused it).
     int exec(const QString& sql, const QVariantList& params);
-    // Commits what was written so far; the next write begins again.
+    // The record's writes are complete (outside a read they are committed now).
     void commit();
-    // Lets window events run between two writes, on the 20 ms clock of DoEventsEvery.
+    // Lets window events run between two writes, on the 20 ms clock.
     void yield();
 
 private:
     std::optional<Database::Transaction> tx_;
 };
+
+// The writes of a whole read share transactions, as described above.
+class ImportBatch {
+public:
+    ImportBatch();
+    ~ImportBatch();
+    ImportBatch(const ImportBatch&) = delete;
+    ImportBatch& operator=(const ImportBatch&) = delete;
+};
+
+// Every yield of an import: at most every 20 ms, the pending rows are
+// committed and the window events handled.
+void ImportYield();
 
 // One column of a row cut from a record: 1-based byte position and length.
 struct JVColumn {

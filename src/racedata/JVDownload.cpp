@@ -2,8 +2,11 @@
 
 #include "platform/jvlink/JVLink.h"
 #include "platform/sys/Clock.h"
+#include "racedata/ImportSupport.h"
 #include "racedata/JVDispatch.h"
 #include "racedata/JVMessage.h"
+
+#include <optional>
 
 namespace koravel {
 
@@ -53,6 +56,7 @@ template <typename Dispatch>
 JVReadResult readLoop(JVLink& jv, JVMessage& label, bool emptyWhenDone, Dispatch dispatch) {
     CloseOnExit close(jv);
     JVReadResult result;
+    std::optional<ImportBatch> batch(std::in_place);
     QByteArray buffer;
     QString fileName;
     int rc = jv.JVRead(buffer, kJVReadBufferSize, fileName);
@@ -60,8 +64,9 @@ JVReadResult readLoop(JVLink& jv, JVMessage& label, bool emptyWhenDone, Dispatch
         if (rc > 0 && dispatch(buffer) == Dispatched::Rejected)
             ++result.rejected;
         rc = jv.JVRead(buffer, kJVReadBufferSize, fileName);
-        DoEventsEvery();
+        ImportYield();
     }
+    batch.reset();  // the read's last rows are committed before the label changes
     result.last = rc;
     result.failure = readErrorText(rc);
     if (!result.failure.isEmpty())

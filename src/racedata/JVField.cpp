@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/sys/Clock.h"
 #include "platform/text/Cp932.h"
+#include "racedata/ImportSupport.h"
 #include "racedata/JVMessage.h"
 #include "shell/base/Globals.h"
 
@@ -65,6 +66,25 @@ QString GetFieldStr(const QByteArray& rec, int pos, int len) {
 }
 
 std::int32_t GetFieldLng(const QByteArray& rec, int pos, int len) {
+    // The common case, digits padded with blanks, is read in place.
+    if (pos >= 1 && len >= 0 && qsizetype(pos) - 1 + len <= rec.size()) {
+        const char* p = rec.constData() + pos - 1;
+        const char* end = p + len;
+        while (p < end && *p == ' ')
+            ++p;
+        while (end > p && end[-1] == ' ')
+            --end;
+        if (p == end)
+            return 0;
+        if (end - p <= 9) {
+            std::int32_t n = 0;
+            const char* q = p;
+            for (; q < end && *q >= '0' && *q <= '9'; ++q)
+                n = n * 10 + (*q - '0');
+            if (q == end)
+                return n;
+        }
+    }
     std::int32_t v = 0;
     return parseNumber(numberField(rec, pos, len, "GetFieldLng"), v) ? v : 0;
 }
@@ -138,7 +158,7 @@ void ShowImportCaption(JVMessage* label, const QString& title, const QByteArray&
         text += QLatin1Char(':') + GetJyoName(GetFieldStr(rec, 20, 2)) + QLatin1Char(':') +
                 QString::number(GetFieldLng(rec, 26, 2)) + QLatin1Char('R');
     label->setText(text);
-    DoEventsEvery();
+    ImportYield();
 }
 
 JVRaceKey GetRaceKey(const QByteArray& rec) {

@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "racedata/ImportSupport.h"
 #include "racedata/JVDispatch.h"
 #include "racedata/JVDownload.h"
 #include "racedata/JVMessage.h"
@@ -7,6 +8,9 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sim/JVRecordBuilder.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -218,4 +222,35 @@ TEST_F(JVDownloadTest, MalformedRecordsAreCountedAndTheReadGoesOn) {
     EXPECT_EQ(jv.calls.count(QStringLiteral("import RA")), 1);
     command.finish();
     EXPECT_EQ(window.text(), QStringLiteral("不正なレコード3件を読み飛ばしました"));
+}
+
+TEST_F(JVDownloadTest, RecordsShareCommitsButAFailureKeepsWhatWasWrittenAndEventsSeeNoOpenTransaction) {
+    ProgramFolder folder;
+    OpenTestDatabase(folder);
+    DB().execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    int record = 0;
+    bool eventSawTransaction = false;
+    SetImporter(QStringLiteral("RA"), 1272, [&](const QByteArray&, JVMessage*) {
+        ++record;
+        RecordWrites w;
+        w.exec(QStringLiteral("INSERT INTO t (n) VALUES (?)"), {record * 10});
+        QTimer::singleShot(0, [&] { eventSawTransaction = eventSawTransaction || DB().inTransaction(); });
+        QThread::msleep(25);  // the yield comes due
+        ImportYield();
+        w.exec(QStringLiteral("INSERT INTO t (n) VALUES (?)"), {record * 10 + 1});
+        if (record == 3)
+            throw Error(QStringLiteral("ImportRA"), 3022, QStringLiteral("disk full"));
+        w.commit();
+    });
+    jv.stored(QStringLiteral("RACE")).records({raRecord(), raRecord(), raRecord(), raRecord()}).end();
+    EXPECT_THROW(stored(), Error);
+    EXPECT_FALSE(DB().inTransaction());
+    QStringList rows;
+    auto rs = DB().query(QStringLiteral("SELECT n FROM t ORDER BY n"));
+    while (rs.next())
+        rows << rs.str(0);
+    EXPECT_EQ(rows, (QStringList{"10", "11", "20", "21", "30", "31"}));
+    QCoreApplication::sendPostedEvents();
+    DoEvents();
+    EXPECT_FALSE(eventSawTransaction);
 }

@@ -35,7 +35,8 @@ QString messageFor(int rc) {
     }
 }
 
-void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+// Texts are bound without a copy when `keep` holds their bytes until the step.
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params, std::vector<QByteArray>* keep) {
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
         const int at = i + 1;
@@ -63,8 +64,13 @@ void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
             break;
         }
         default: {
-            const QByteArray t = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            QByteArray t = v.toString().toUtf8();
+            if (keep) {
+                keep->push_back(std::move(t));
+                sqlite3_bind_text(stmt, at, keep->back().constData(), int(keep->back().size()), SQLITE_STATIC);
+            } else {
+                sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
             break;
         }
         }
@@ -177,7 +183,8 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 
 std::unique_ptr<Database> Database::openFile(const QString& path, const QString& password, bool create) {
     sqlite3* raw = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // One connection, used from the user-interface thread alone.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
@@ -221,7 +228,7 @@ void Database::fail(int rc, const QString& what) const {
     throw Error(kSource, kErrDatabase + (rc & 0xff), text);
 }
 
-sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) {
+sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params, std::vector<QByteArray>* keep) {
     if (!db_)
         throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
     sqlite3_stmt* stmt = nullptr;
@@ -242,7 +249,7 @@ sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) 
         throw Error(kSource, kErrDatabase + SQLITE_RANGE,
                     QStringLiteral("パラメータの数が合いません。"));
     }
-    bindAll(stmt, params);
+    bindAll(stmt, params, keep);
     return stmt;
 }
 
@@ -251,13 +258,15 @@ void Database::release(const QString& sql, sqlite3_stmt* stmt) {
         sqlite3_finalize(stmt);
         return;
     }
+    // Every parameter is bound again at the next use, so the old bindings may stay.
     sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
     idle_[sql].push_back(stmt);
 }
 
 int Database::execute(const QString& sql, const QVariantList& params) {
-    sqlite3_stmt* stmt = acquire(sql, params);
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(params.size()));
+    sqlite3_stmt* stmt = acquire(sql, params, &texts);
     int rc;
     do {
         rc = sqlite3_step(stmt);

@@ -96,7 +96,7 @@ private:
     Database(sqlite3* db, QString path);
     static std::unique_ptr<Database> openFile(const QString& path, const QString& password, bool create);
 
-    sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
+    sqlite3_stmt* acquire(const QString& sql, const QVariantList& params, std::vector<QByteArray>* keep = nullptr);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, const QString& what) const;
 
