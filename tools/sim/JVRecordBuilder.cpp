@@ -59,16 +59,16 @@ JVRecordBuilder::JVRecordBuilder(const char* type, int length) {
 
 void JVRecordBuilder::check(int pos, int len, int limit) const {
     if (pos < 1 || len < 0 || qint64(pos) - 1 + len > limit)
-        refuse("field at " + std::to_string(pos) + " length " + std::to_string(len) + " is outside the " +
-               std::to_string(limit) + " bytes it may use");
+        refuse(QStringLiteral("field at %1 length %2 is outside the %3 bytes it may use")
+                   .arg(pos).arg(len).arg(limit).toStdString());
 }
 
 JVRecordBuilder& JVRecordBuilder::str(int pos, int len, const QString& text) {
     check(pos, len, int(record_.size()) - 2);
     const QByteArray field = ToCp932(text);
     if (field.size() > len)
-        refuse("\"" + text.toStdString() + "\" is " + std::to_string(field.size()) + " bytes, more than " +
-               std::to_string(len) + " at " + std::to_string(pos));
+        refuse(QStringLiteral("\"%1\" is %2 bytes, more than %3 at %4")
+                   .arg(text).arg(field.size()).arg(len).arg(pos).toStdString());
     char* out = record_.data() + (pos - 1);
     std::memcpy(out, field.constData(), size_t(field.size()));
     std::memset(out + field.size(), ' ', size_t(len - field.size()));
