@@ -86,8 +86,9 @@ void setFitted(QLabel* l, const QString& text, const QFont& base) {
     l->setText(text);
 }
 
-// The result badge: white 確定 on red.
-QPixmap kakuteiBadge(QSize size) {
+// A red rounded badge; `mark` draws on it in white.
+template <typename Mark>
+QPixmap redBadge(QSize size, Mark mark) {
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -95,32 +96,33 @@ QPixmap kakuteiBadge(QSize size) {
     p.setPen(Qt::NoPen);
     p.setBrush(kBadgeRed);
     p.drawRoundedRect(QRectF(pm.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    QFont f = UiFont(kFace, 12, true);
-    f.setPixelSize(std::max(8, size.height() * 2 / 3));
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("確定"));
+    mark(p, QRectF(pm.rect()));
     return pm;
 }
 
-// The favourite badge: a white double circle on red.
+// The result badge: 確定.
+QPixmap kakuteiBadge(QSize size) {
+    return redBadge(size, [size](QPainter& p, const QRectF& r) {
+        QFont f = UiFont(kFace, 12, true);
+        f.setPixelSize(std::max(8, size.height() * 2 / 3));
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(r, Qt::AlignCenter, QStringLiteral("確定"));
+    });
+}
+
+// The favourite badge: a double circle.
 QPixmap dsHonmeiBadge(QSize size) {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kBadgeRed);
-    p.drawRoundedRect(QRectF(pm.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    const QPointF centre = QRectF(pm.rect()).center();
-    const qreal outer = std::min(size.width(), size.height()) * 0.36;
-    QPen pen(Qt::white);
-    pen.setWidthF(std::max(1.5, outer * 0.16));
-    p.setPen(pen);
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(centre, outer, outer);
-    p.drawEllipse(centre, outer * 0.5, outer * 0.5);
-    return pm;
+    return redBadge(size, [size](QPainter& p, const QRectF& r) {
+        const QPointF centre = r.center();
+        const qreal outer = std::min(size.width(), size.height()) * 0.36;
+        QPen pen(Qt::white);
+        pen.setWidthF(std::max(1.5, outer * 0.16));
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(centre, outer, outer);
+        p.drawEllipse(centre, outer * 0.5, outer * 0.5);
+    });
 }
 
 // The screen's message label and buttons, for the downloads of the refresh.

@@ -229,12 +229,7 @@ void frmBunseki::Form_Load() {
             cboToshiKin->addItem(QString::number(yen));
         readSettings();
 
-        step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
-        flxJKOddsData->setUpdatesEnabled(false);
-        step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
-        flxJKOddsData->setUpdatesEnabled(true);
-        rebuildV7();
-        ShussoHyo->LoadShussoHyo(0);
+        showRacePages(0);
         step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
         step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
         step("SelectFirstBetType", [this](BunsekiPart& p) { p.SelectFirstBetType(*this); });
@@ -337,33 +332,35 @@ int frmBunseki::selectedBetType() const {
     return betType;
 }
 
-void frmBunseki::RebuildRace() {
-    ShussoHyo->setRace(mRace);
-    if (const int betType = selectedBetType(); betType > 0)
-        step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
+void frmBunseki::showRacePages(int sortOrder) {
     step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
     flxJKOddsData->setUpdatesEnabled(false);
     step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
     flxJKOddsData->setUpdatesEnabled(true);
     rebuildV7();
-    ShussoHyo->LoadShussoHyo(ShussoHyo->selectedSort());
+    ShussoHyo->LoadShussoHyo(sortOrder);
+}
+
+void frmBunseki::loadOddsTable() {
+    if (const int betType = selectedBetType(); betType > 0)
+        step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
+}
+
+void frmBunseki::RebuildRace() {
+    ShussoHyo->setRace(mRace);
+    loadOddsTable();
+    showRacePages(ShussoHyo->selectedSort());
     step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
     step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
 }
 
 void frmBunseki::RebuildAfterRefresh() {
     ShussoHyo->setRace(mRace);
-    step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
-    flxJKOddsData->setUpdatesEnabled(false);
-    step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
-    flxJKOddsData->setUpdatesEnabled(true);
-    rebuildV7();
-    ShussoHyo->LoadShussoHyo(ShussoHyo->selectedSort());
+    showRacePages(ShussoHyo->selectedSort());
     step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
     step("LoadKaime", [this](BunsekiPart& p) { p.LoadKaime(*this); });
     step("CheckDsHonmei", [this](BunsekiPart& p) { p.CheckDsHonmei(*this); });
-    if (const int betType = selectedBetType(); betType > 0)
-        step("LoadOddsHyo", [&](BunsekiPart& p) { p.LoadOddsHyo(*this, betType, QStringLiteral("2")); });
+    loadOddsTable();
 }
 
 void frmBunseki::UpDown1_UpClick() {

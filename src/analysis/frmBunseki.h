@@ -109,6 +109,9 @@ private:
     void step(const char* name, const std::function<void(BunsekiPart&)>& body);
     void rebuildV7();
     int selectedBetType() const;
+    // Header, time-series grid, V7 marks and race card of the race shown.
+    void showRacePages(int sortOrder);
+    void loadOddsTable();
     void showTool(const QString& form);
     bool available(QWidget* button) const;
 
