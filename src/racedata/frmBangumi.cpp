@@ -11,6 +11,7 @@
 #include "shell/base/ReportError.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -425,9 +426,23 @@ void frmBangumi::cmdYomikomi_Click(int index) {
 }
 
 void frmBangumi::runImport(const std::function<void()>& body) {
+    mImporting = true;
     SetControlsEnabled(false);
     Guard(QStringLiteral("frmBangumi.Import"), body);
     SetControlsEnabled(true);
+    mImporting = false;
+    if (mCloseWhenDone)
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void frmBangumi::closeEvent(QCloseEvent* e) {
+    // An import is still writing: the window closes once it has ended.
+    if (mImporting) {
+        mCloseWhenDone = true;
+        e->ignore();
+        return;
+    }
+    e->accept();
 }
 
 void frmBangumi::cmdYSCH_Click() {

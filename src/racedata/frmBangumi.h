@@ -88,6 +88,9 @@ public:
     QPushButton* cmdClose;
     QTimer* Timer1;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void Form_Load();
     void fillDays(const QString& year);
@@ -99,6 +102,8 @@ private:
     QStringList mJyoCDList;
     QString mSelJyoCD = QStringLiteral("00");
     QString mLoading = QStringLiteral("0");
+    bool mImporting = false;
+    bool mCloseWhenDone = false;
     QVector<ScheduleDay> mDays;
 };
 

@@ -12,6 +12,7 @@
 #include "tools/sim/JVRecordBuilder.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -333,4 +334,20 @@ TEST_F(RaceListTest, LatestInformationWithOddsAndTimeSeriesFillsTheDayFromTheDat
     EXPECT_FALSE(caption("lblRaceName_1").trimmed().isEmpty());
     EXPECT_TRUE(caption("lblDewaShimekiri_3").endsWith(QStringLiteral("分")));
     EXPECT_TRUE(w.cmdSaishin->isEnabled());
+}
+
+TEST_F(RaceListTest, ClosingDuringAnImportWaitsForItsEnd) {
+    schedule(QStringLiteral("20261216"), QStringLiteral("05"));
+    bool closedDuring = true;
+    SetImporter(QStringLiteral("YS"), 40, [&](const QByteArray&, JVMessage*) { closedDuring = window->close(); });
+    script = [](ScriptedJVLink& jv) { jv.stored(QStringLiteral("YSCH")).record(JVRecordBuilder("YS", 40)).end(); };
+    frmBangumi& w = open();
+    w.show();
+    boxes.expect(vbYes);
+    w.cmdYSCH->click();
+    EXPECT_FALSE(closedDuring);
+    EXPECT_TRUE(w.isVisible());
+    QCoreApplication::sendPostedEvents();
+    DoEvents();
+    EXPECT_FALSE(w.isVisible());
 }
