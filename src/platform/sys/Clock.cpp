@@ -1,7 +1,6 @@
 #include "platform/sys/Clock.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimeZone>
 #include <QTimer>
@@ -42,14 +41,6 @@ QDate Today() { return Now().date(); }
 QString NowStamp() { return Now().toString(QStringLiteral("yyyyMMddHHmmss")); }
 
 void DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
-void DoEventsEvery(int ms) {
-    static QElapsedTimer last;
-    if (!last.isValid() || last.elapsed() >= ms) {
-        DoEvents();
-        last.start();
-    }
-}
 
 bool WaitUntil(const std::function<bool()>& done, qint64 limitMs, int stepMs) {
     const QDateTime start = Now();

@@ -28,11 +28,6 @@ QString NowStamp();
 // Handles the pending window events once.
 void DoEvents();
 
-// Handles the pending window events when `ms` real milliseconds have passed
-// since it last did: loops over many small steps stay responsive without
-// paying for a full event round on every step.
-void DoEventsEvery(int ms = 20);
-
 // Yields until `done` holds or `limitMs` have passed on the clock; true when done.
 bool WaitUntil(const std::function<bool()>& done, qint64 limitMs, int stepMs = 20);
 
