@@ -67,6 +67,7 @@ struct Launcher {
 const Launcher kLaunchers[] = {
     {"cmdYosoKaime", "frmMarkYoso"}, {"cmdChoseiSettei", "frmChosei"}, {"cmdSearch", "frmJKDataSearch"},
     {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"}, {"cmdSortSet", "frmJKSortSettei"},
+    {"cmdLostGet", "frmShushi"},
     {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},      {"cmdV7Env", "frmV7Env"},
 };
 
@@ -125,21 +126,38 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
         PlaceTwips(page, 90, 1530, 15300, 6250);
 
     // Allocation inputs of the odds page.
-    auto* fraHaibun = named(new QGroupBox(QStringLiteral("資金配分"), fraOdds), QStringLiteral("fraHaibun"));
+    auto* fraHaibun = named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
     PlaceTwips(fraHaibun, 10500, 60, 4700, 2300);
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
         optChk2[i] = named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
-        PlaceTwips(optChk2[i], 150, 300 + 360 * i, 1900, 300);
+        PlaceTwips(optChk2[i], 150, 300 + 360 * i, 1700, 300);
+        connect(optChk2[i], &QRadioButton::clicked, this,
+                [this, i] { Guard(QStringLiteral("frmBunseki.optChk2_Click"), [&] { optChk2_Click(i); }); });
     }
+    // The amount of the chosen method, one place for the three inputs.
+    lblKin = named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
+    PlaceTwips(lblKin, 150, 1450, 1750, 330);
     cboToshiKin = named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
-    PlaceTwips(cboToshiKin, 2200, 280, 1300, 330);
     txtToshiKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
-    PlaceTwips(txtToshiKin, 2200, 640, 1300, 330);
-    txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
-    PlaceTwips(txtLostKin, 2200, 1000, 1300, 330);
     txtRieki = named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
-    PlaceTwips(txtRieki, 2200, 1360, 1300, 330);
+    for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
+        PlaceTwips(w, 1950, 1450, 1300, 330);
+    lblY2 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
+    PlaceTwips(lblY2, 3300, 1450, 300, 330);
+    lblLostkin = named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
+    PlaceTwips(lblLostkin, 1950, 300, 1300, 300);
+    txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
+    PlaceTwips(txtLostKin, 1950, 640, 1300, 330);
+    lblY1 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
+    PlaceTwips(lblY1, 3300, 640, 300, 330);
+    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 3000, 1000, 1550, 360);
+    connect(cmdLostGet, &QPushButton::clicked, this, [this] {
+        Guard(QStringLiteral("frmBunseki.cmdLostGet_Click"), [this] {
+            gLostGetMode = QStringLiteral("1");
+            showTool(QStringLiteral("frmShushi"));
+        });
+    });
     for (QLineEdit* e : {txtToshiKin, txtLostKin, txtRieki})
         e->setAlignment(Qt::AlignRight);
 
@@ -294,6 +312,21 @@ void frmBunseki::closeEvent(QCloseEvent* e) {
         step("Closing", [this](BunsekiPart& p) { p.Closing(*this); });
     }
     e->accept();
+}
+
+void frmBunseki::optChk2_Click(int index) {
+    // Which inputs each method uses, and the caption of its amount.
+    static const char* const captions[] = {"馬券１単位の金額", "投資総額", "利益予定金額"};
+    for (int i = 0; i < 3; ++i)
+        setCaptionColour(optChk2[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    const bool recovery = index == 2;
+    for (QWidget* w : {static_cast<QWidget*>(lblLostkin), static_cast<QWidget*>(txtLostKin),
+                       static_cast<QWidget*>(cmdLostGet), static_cast<QWidget*>(lblY1)})
+        w->setVisible(recovery);
+    lblKin->setText(QString::fromUtf8(captions[index]));
+    cboToshiKin->setVisible(index == 0);
+    txtToshiKin->setVisible(index == 1);
+    txtRieki->setVisible(recovery);
 }
 
 void frmBunseki::optGamen_Click(int index) {

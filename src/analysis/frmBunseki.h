@@ -43,6 +43,7 @@ public:
     bool isBusy() const { return mBusy; }
 
     void optGamen_Click(int index);
+    void optChk2_Click(int index);
     void UpDown1_UpClick();
     void UpDown1_DownClick();
     void cmdClose_Click();
@@ -78,6 +79,11 @@ public:
     QLineEdit* txtToshiKin;
     QLineEdit* txtLostKin;
     QLineEdit* txtRieki;
+    QLabel* lblKin;
+    QLabel* lblLostkin;
+    QLabel* lblY1;
+    QLabel* lblY2;
+    QPushButton* cmdLostGet;
 
     // Buttons.
     QPushButton* cmdOddsShutoku;

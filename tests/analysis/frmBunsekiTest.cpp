@@ -10,6 +10,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -264,4 +265,29 @@ TEST_F(frmBunsekiTest, GraphButtonsRefuseWithoutOdds) {
     s.cmdGraf->click();
     EXPECT_NE(FindForm(QStringLiteral("frmGra")), nullptr);
     delete FindForm(QStringLiteral("frmGra"));
+}
+
+TEST_F(frmBunsekiTest, EachAllocationMethodShowsItsOwnInputs) {
+    frmBunseki& s = open("01");
+    struct Case {
+        int method;
+        const char* caption;
+        bool unit, total, profit, loss;
+    } cases[] = {
+        {0, "馬券１単位の金額", true, false, false, false},
+        {1, "投資総額", false, true, false, false},
+        {2, "利益予定金額", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        s.optChk2[c.method]->click();
+        EXPECT_EQ(s.lblKin->text(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(s.cboToshiKin->isVisibleTo(s.fraOdds), c.unit);
+        EXPECT_EQ(s.txtToshiKin->isVisibleTo(s.fraOdds), c.total);
+        EXPECT_EQ(s.txtRieki->isVisibleTo(s.fraOdds), c.profit);
+        EXPECT_EQ(s.txtLostKin->isVisibleTo(s.fraOdds), c.loss);
+        EXPECT_EQ(s.cmdLostGet->isVisibleTo(s.fraOdds), c.loss);
+        EXPECT_TRUE(s.lblY2->isVisibleTo(s.fraOdds));
+    }
+    EXPECT_FALSE(s.cmdLostGet->isEnabled());  // the ledger is not part of this build
 }
