@@ -14,7 +14,7 @@
 namespace koravel {
 
 frmStart::frmStart(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmStart"));
     setFixedSize(Twips(5970), Twips(4170));
     setAutoFillBackground(true);
