@@ -127,7 +127,9 @@ void MDIfrmMain::Form_Load() {
 }
 
 void MDIfrmMain::Form_Activate() {
-    if (IsFormAvailable(QStringLiteral("frmBangumi")))
+    // The race list is always there; an open one keeps its place, so that coming
+    // back from a message box or another program never buries the analysis screen.
+    if (IsFormAvailable(QStringLiteral("frmBangumi")) && !FindForm(QStringLiteral("frmBangumi")))
         ShowForm(QStringLiteral("frmBangumi"));
 }
 

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <gtest/gtest.h>
@@ -197,12 +199,20 @@ TEST_F(MainWindowTest, ClosingLetsTheWindowsStoreBeforeTheDatabaseCloses) {
               QStringLiteral("stored"));
 }
 
-TEST_F(MainWindowTest, ActivationShowsTheRaceList) {
+TEST_F(MainWindowTest, ActivationShowsTheRaceListWithoutBuryingTheAnalysisScreen) {
     RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
-    open();
+    RegisterForm(QStringLiteral("frmBunseki"), [] { return new QWidget; });
+    open().show();
     main->Form_Activate();
     QWidget* raceList = FindForm(QStringLiteral("frmBangumi"));
     ASSERT_NE(raceList, nullptr);
+    QWidget* analysis = ShowForm(QStringLiteral("frmBunseki"));
+    ASSERT_NE(main->mdiArea->activeSubWindow(), nullptr);
+    EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), analysis);
     main->Form_Activate();
     EXPECT_EQ(FindForm(QStringLiteral("frmBangumi")), raceList);
+    EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), analysis);
+    raceList->close();
+    main->Form_Activate();  // a closed race list comes back
+    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
 }
