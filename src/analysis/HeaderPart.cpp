@@ -56,12 +56,6 @@ constexpr int kKinWidth = 900;
 constexpr int kVerticalX[] = {180, 12220, 1400, 2620, 4120, 5620, 7120, 8620, 10420};
 constexpr int kHorizontalY[] = {7900, 8190, 9810};
 
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
 void setBack(QWidget* w, const QColor& c) {
     QPalette p = w->palette();
     p.setColor(QPalette::Window, c);
@@ -213,9 +207,9 @@ void HeaderPart::build(frmBunseki& s) {
         mLineFont[i] = i == 0 ? UiFont(kFace, 10.5, true) : UiFont(kFace, 9, i == 1);
         l->setFont(mLineFont[i]);
         if (i == 0)
-            setTextColour(l, kTitleText);
+            SetTextColour(l, kTitleText);
         if (i == 1)
-            setTextColour(l, kDeadlineText);
+            SetTextColour(l, kDeadlineText);
         lblRaceInfo[i] = l;
     }
     pctDsHonmei = label(s.Frame1_0, QStringLiteral("pctDsHonmei"));
@@ -235,7 +229,7 @@ void HeaderPart::build(frmBunseki& s) {
     PlaceTwips(title, kPanelLeft, 7958, kPanelRight - kPanelLeft, 232);
     title->setFont(UiFont(kFace, 9, true));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setTextColour(title, Qt::white);
+    SetTextColour(title, Qt::white);
     lblHaraiInfo[0] = title;
     for (int t = 1; t <= kHaraiTypes; ++t) {
         QLabel* head = label(&s, QStringLiteral("lblHaraiInfo_%1").arg(t));

@@ -100,12 +100,6 @@ void setOpaque(QWidget* w, const QColor& back) {
     w->setAutoFillBackground(true);
 }
 
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
-}
-
 // The base font, made smaller until the text fits the label's width.
 void fitWidth(QLabel* l, const QFont& base) {
     QFont f = base;
@@ -216,14 +210,14 @@ void ctlShussoHyo::LayoutShussoHyo() {
         h->setText(QString::fromUtf8(c.header));
         h->setAlignment(Qt::AlignCenter);
         h->setWordWrap(true);
-        setTextColour(h, Qt::white);
+        SetTextColour(h, Qt::white);
         fitBox(h, headerFont);
         for (int i = 1; i <= kShussoRows; ++i) {
             QLabel* l = (this->*c.labels)[i];
             l->setGeometry(rowLabelRect(c.left, c.width, i));
             l->setAlignment(c.align);
             l->setFont(rowFont);
-            setTextColour(l, Qt::black);
+            SetTextColour(l, Qt::black);
         }
     }
 
@@ -266,7 +260,7 @@ void ctlShussoHyo::fillRow(int row, const ShussoRow& r) {
         if (l.look.opaque)
             setOpaque(l.cell, l.look.back);
         if (l.look.text.isValid())
-            setTextColour(l.text, l.look.text);
+            SetTextColour(l.text, l.look.text);
     }
 
     const Column& share = kColumns[kColTokuhyoRitu];

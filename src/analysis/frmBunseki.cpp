@@ -34,13 +34,6 @@ std::vector<BunsekiPartMaker>& makers() {
     return m;
 }
 
-void setCaptionColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    w->setPalette(p);
-}
-
 template <typename W>
 W* named(W* w, const QString& name) {
     w->setObjectName(name);
@@ -318,7 +311,7 @@ void frmBunseki::optChk2_Click(int index) {
     // Which inputs each method uses, and the caption of its amount.
     static const char* const captions[] = {"馬券１単位の金額", "投資総額", "利益予定金額"};
     for (int i = 0; i < 3; ++i)
-        setCaptionColour(optChk2[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        SetTextColour(optChk2[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
     const bool recovery = index == 2;
     for (QWidget* w : {static_cast<QWidget*>(lblLostkin), static_cast<QWidget*>(txtLostKin),
                        static_cast<QWidget*>(cmdLostGet), static_cast<QWidget*>(lblY1)})
@@ -332,7 +325,7 @@ void frmBunseki::optChk2_Click(int index) {
 void frmBunseki::optGamen_Click(int index) {
     QWidget* pages[] = {pctShussoHyo, fraOdds, flxJKOddsData};
     for (int i = 0; i < 3; ++i) {
-        setCaptionColour(optGamen[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
+        SetTextColour(optGamen[i], i == index ? QColor(255, 0, 0) : QColor(0, 0, 0));
         pages[i]->setVisible(i == index);
     }
     cmdSortSet->setVisible(index == 2);

@@ -35,13 +35,6 @@ const QColor kBlack(0, 0, 0);
 const int kColLeft[] = {3050, 4150, 5050, 5950, 13050};
 const int kColWidth[] = {1000, 800, 800, 7000, 1500};
 
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, c);
-    p.setColor(QPalette::ButtonText, c);
-    w->setPalette(p);
-}
-
 QLabel* gridLabel(QWidget* parent, const QString& name, int col, int top, const QFont& font) {
     auto* l = new QLabel(parent);
     l->setObjectName(name);
@@ -226,7 +219,7 @@ void frmBangumi::LayoutRaceGrid() {
     for (int c = 0; c < 5; ++c) {
         PlaceTwips(header[c], kColLeft[c], 270, kColWidth[c], 280);
         header[c]->setText(QString::fromUtf8(headers[c]));
-        setTextColour(header[c], Qt::white);
+        SetTextColour(header[c], Qt::white);
     }
     for (int i = 1; i <= kRows; ++i) {
         QLabel* row[] = {lblKaisaijyo[i], nullptr, lblRaceNo[i], lblRaceName[i], lblDewaShimekiri[i]};
@@ -334,7 +327,7 @@ void frmBangumi::LoadJyoOptions() {
 
 void frmBangumi::optJyoCD_Click(int index) {
     for (int i = 0; i < optJyoCD.size(); ++i)
-        setTextColour(optJyoCD[i], i == index ? kRed : kBlack);
+        SetTextColour(optJyoCD[i], i == index ? kRed : kBlack);
     if (index < 0 || index >= mJyoCDList.size())
         return;
     mSelJyoCD = mJyoCDList[index];
@@ -365,7 +358,7 @@ void frmBangumi::ShowRaceList() {
         QLabel* labels[] = {lblKaisaijyo[i], lblRaceNo[i], lblRaceName[i], lblDewaShimekiri[i]};
         if (at >= mRaceList.size()) {
             for (QLabel* l : labels) {
-                setTextColour(l, kBlack);
+                SetTextColour(l, kBlack);
                 l->clear();
             }
             cmdYomikomi[i]->hide();
@@ -375,7 +368,7 @@ void frmBangumi::ShowRaceList() {
         const DeadlineColour colour = ColourOf(r, now);
         const QColor c = colour == DeadlineColour::Red ? kRed : colour == DeadlineColour::Blue ? kBlue : kBlack;
         for (QLabel* l : labels)
-            setTextColour(l, c);
+            SetTextColour(l, c);
         lblKaisaijyo[i]->setText(r.JyoName);
         lblRaceNo[i]->setText(RaceNoCaption(r.RaceNum));
         lblRaceName[i]->setText(r.RaceName);

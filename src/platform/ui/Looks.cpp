@@ -27,6 +27,13 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(TwipsRect(left, top, width, height));
 }
 
+void SetTextColour(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::ButtonText, colour);
+    w->setPalette(p);
+}
+
 QIcon AppIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) {

@@ -19,6 +19,9 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height);
 // A colour written as &H00BBGGRR& (blue, green, red from the high byte down).
 inline QColor BgrColor(unsigned bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
 
+// The text colour of a label or a button's caption.
+void SetTextColour(QWidget* w, const QColor& colour);
+
 // The program's icon: a gold "K2" on navy, drawn rather than shipped.
 QIcon AppIcon();
 
