@@ -15,7 +15,7 @@
 #include "platform/jvlink/FolderJVLink.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVImporters.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/jvimport/ImportTool.h"
 #include "tools/kdmake/KdMake.h"

@@ -6,9 +6,9 @@
 #include "platform/ui/Looks.h"
 #include "racedata/JVDownload.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 
 #include <QDate>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "analysis/RaceHeader.h"
 
 #include "racedata/RaceList.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QHash>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "analysis/FrameColors.h"
 #include "platform/Error.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <algorithm>
 #include <cmath>

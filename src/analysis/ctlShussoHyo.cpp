@@ -1,7 +1,7 @@
 #include "analysis/ctlShussoHyo.h"
 
 #include "platform/ui/Looks.h"
-#include "shell/base/ReportError.h"
+#include "shell/ReportError.h"
 
 #include <QFontMetrics>
 #include <QFrame>

@@ -7,9 +7,9 @@
 #include "platform/ui/Looks.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 #include "racedata/frmBangumi.h"
-#include "shell/Startup.h"
+#include "app/Startup.h"
 
 #include <QApplication>
 

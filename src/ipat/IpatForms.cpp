@@ -1,7 +1,7 @@
 #include "ipat/IpatForms.h"
 
 #include "ipat/frmLoginSettei.h"
-#include "shell/base/Forms.h"
+#include "shell/Forms.h"
 
 namespace koravel {
 

@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/protect/Protect.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <array>
 

@@ -4,9 +4,9 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>

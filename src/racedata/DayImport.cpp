@@ -2,7 +2,7 @@
 
 #include "racedata/JVDownload.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QDate>
 #include <QPair>

@@ -5,7 +5,7 @@
 #include "racedata/ImportSupport.h"
 #include "racedata/JVField.h"
 #include "racedata/JVImporters.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 namespace koravel {
 

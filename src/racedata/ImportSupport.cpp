@@ -2,7 +2,7 @@
 
 #include "platform/sys/Clock.h"
 #include "racedata/JVField.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QElapsedTimer>
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "platform/jvlink/JVLink.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QHash>
 

@@ -5,7 +5,7 @@
 #include "platform/text/Cp932.h"
 #include "racedata/ImportSupport.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QLabel>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "racedata/JVLinkFactory.h"
 
 #include "platform/jvlink/FolderJVLink.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 namespace koravel {
 

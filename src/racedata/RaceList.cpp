@@ -1,6 +1,6 @@
 #include "racedata/RaceList.h"
 
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QTimeZone>
 

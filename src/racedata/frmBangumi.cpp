@@ -6,9 +6,9 @@
 #include "platform/ui/MsgBox.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVLinkFactory.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

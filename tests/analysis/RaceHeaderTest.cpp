@@ -2,8 +2,8 @@
 #include "analysis/RaceHeader.h"
 #include "analysis/frmBunseki.h"
 #include "racedata/JVLinkFactory.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 

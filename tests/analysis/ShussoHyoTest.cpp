@@ -3,7 +3,7 @@
 #include "analysis/ctlShussoHyo.h"
 #include "platform/Error.h"
 #include "platform/ui/Looks.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "racedata/JVLinkFactory.h"
-#include "shell/MDIfrmMain.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
+#include "app/MDIfrmMain.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 

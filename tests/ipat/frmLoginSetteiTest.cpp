@@ -3,8 +3,8 @@
 #include "ipat/frmLoginSettei.h"
 
 #include "platform/settings/Settings.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>

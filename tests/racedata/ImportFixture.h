@@ -2,7 +2,7 @@
 
 // A fresh kd.mdb per test, the current day set, and records built for a race.
 
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextLabel.h"
 #include "tools/sim/JVRecordBuilder.h"

@@ -1,6 +1,6 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TextLabel.h"
 #include "tools/sim/JVRecordBuilder.h"

@@ -3,7 +3,7 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVDownload.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/JVRecordBuilder.h"

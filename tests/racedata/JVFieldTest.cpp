@@ -1,7 +1,7 @@
 #include "platform/Error.h"
 #include "racedata/JVField.h"
 #include "racedata/JVMessage.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/TextLabel.h"
 #include "tools/sim/JVRecordBuilder.h"
 

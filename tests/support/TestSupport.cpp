@@ -1,6 +1,6 @@
 #include "tests/support/TestSupport.h"
 
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 
 #include <QEventLoop>

@@ -4,7 +4,7 @@
 #include "racedata/DayImport.h"
 #include "racedata/JVDispatch.h"
 #include "racedata/JVImporters.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/jvimport/ImportTool.h"

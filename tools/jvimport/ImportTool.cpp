@@ -1,6 +1,6 @@
 #include "tools/jvimport/ImportTool.h"
 
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 namespace koravel {
 

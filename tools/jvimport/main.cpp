@@ -12,7 +12,7 @@
 #include "racedata/DayImport.h"
 #include "racedata/JVImporters.h"
 #include "racedata/RaceList.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 #include "tools/jvimport/ImportTool.h"
 
 #include <QCommandLineParser>

@@ -1,4 +1,4 @@
-#include "shell/base/ReportError.h"
+#include "shell/ReportError.h"
 
 #include "platform/ui/MsgBox.h"
 

@@ -1,10 +1,10 @@
-#include "shell/MDIfrmMain.h"
+#include "app/MDIfrmMain.h"
 
 #include "ipat/LoginInfo.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

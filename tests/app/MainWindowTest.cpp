@@ -1,9 +1,9 @@
 #include "ipat/LoginInfo.h"
 #include "platform/settings/Settings.h"
-#include "shell/MDIfrmMain.h"
-#include "shell/base/Forms.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
+#include "app/MDIfrmMain.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "shell/frmStart.h"
+#include "app/frmStart.h"
 
 #include "platform/sys/Clock.h"
 #include "platform/ui/Looks.h"
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "shell/Startup.h"
+#include "app/Startup.h"
 
 #include "platform/Error.h"
 #include "platform/net/HttpGet.h"
@@ -6,10 +6,10 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/MDIfrmMain.h"
-#include "shell/base/Globals.h"
-#include "shell/base/ReportError.h"
-#include "shell/frmStart.h"
+#include "app/MDIfrmMain.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+#include "app/frmStart.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/base/Globals.h"
+#include "shell/Globals.h"
 
 #include "platform/Error.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/base/Forms.h"
+#include "shell/Forms.h"
 
 #include <QMainWindow>
 

@@ -1,6 +1,6 @@
-#include "shell/base/Forms.h"
+#include "shell/Forms.h"
 
-#include "shell/base/ReportError.h"
+#include "shell/ReportError.h"
 
 #include <QCoreApplication>
 #include <QHash>
