@@ -1,6 +1,6 @@
 #include "analysis/ShussoHyo.h"
 
-#include "analysis/FrameColors.h"
+#include "shell/FrameColors.h"
 #include "platform/Error.h"
 #include "shell/Globals.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/FrameColors.h"
+#include "shell/FrameColors.h"
 #include "analysis/ShussoHyo.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/Error.h"

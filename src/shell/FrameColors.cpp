@@ -1,4 +1,4 @@
-#include "analysis/FrameColors.h"
+#include "shell/FrameColors.h"
 
 namespace koravel {
 
