@@ -9,10 +9,14 @@
 #include "tools/sim/PublisherServer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpServer>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace koravel;
 using namespace koravel::test;
@@ -188,11 +192,123 @@ TEST_F(StartupTest, SecondCopyEndsWithTheAlreadyRunningMessage) {
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
+// Another copy of the program: a process of its own that takes the folder's lock
+// and waits until it is killed.
+class OtherCopy {
+public:
+    explicit OtherCopy(const QString& lockFile) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            try {
+                InstanceLock lock(lockFile);
+                if (lock.acquire() && ::write(ready[1], "1", 1) == 1)
+                    for (;;)
+                        ::pause();
+            } catch (...) {
+            }
+            ::_exit(1);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~OtherCopy() { kill(); }
+    bool holding() const { return holding_; }
+    void kill() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+// Only a copy that is running gives "already running"; a lock its holder left
+// behind by dying is free, and a lock that cannot be taken at all is a failure
+// that names the folder.
+TEST_F(StartupTest, InstanceLockTellsARunningCopyFromOtherStates) {
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString running = program + QStringLiteral("は既に起動しています。");
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<OtherCopy>(const ProgramFolder&)> arrange;
+        StartupEnd end;
+        unsigned icon;  // 0: no box
+    } cases[] = {
+        {"held by a running copy",
+         [](const ProgramFolder& f) {
+             auto other = std::make_unique<OtherCopy>(f.file(kLockFile));
+             EXPECT_TRUE(other->holding());
+             return other;
+         },
+         StartupEnd::Ended, unsigned(vbExclamation)},
+        {"left by a copy that died",
+         [](const ProgramFolder& f) {
+             auto other = std::make_unique<OtherCopy>(f.file(kLockFile));
+             EXPECT_TRUE(other->holding());
+             other->kill();
+             EXPECT_TRUE(QFile::exists(f.file(kLockFile)));
+             return other;
+         },
+         StartupEnd::MainShown, 0},
+        {"cannot be made in the folder",
+         [](const ProgramFolder& f) {
+             EXPECT_TRUE(QDir(f.path()).mkdir(kLockFile));
+             return std::unique_ptr<OtherCopy>();
+         },
+         StartupEnd::Ended, unsigned(vbCritical)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder own;
+        own.writeIni(server.baseUrl());
+        own.makeDatabase();
+        const qsizetype requestsBefore = server.requests().size();
+        const auto other = c.arrange(own);
+        boxes.clear();
+        if (c.icon)
+            boxes.expect();
+
+        EXPECT_EQ(RunStartup(own.path()), c.end);
+
+        if (c.icon == unsigned(vbExclamation)) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].text, running);
+            EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+        } else if (c.icon == unsigned(vbCritical)) {
+            ASSERT_EQ(boxes.shown().size(), 1u);
+            EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+            EXPECT_TRUE(boxes.shown()[0].text.contains(QFileInfo(own.path()).absoluteFilePath()))
+                << boxes.shown()[0].text.toStdString();
+            EXPECT_FALSE(boxes.shown()[0].text.contains(QStringLiteral("既に起動")));
+        } else {
+            EXPECT_TRUE(boxes.shown().empty());
+        }
+        if (c.icon) {
+            EXPECT_EQ(boxes.shown()[0].icon(), c.icon);
+        }
+        EXPECT_EQ(server.requests().size() > requestsBefore, c.end == StartupEnd::MainShown);
+        if (MDIfrmMain* main = MDIfrmMain::instance())
+            main->close();
+        ResetGlobals();
+    }
+}
+
 TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
     struct Case {
         const char* what;
         std::function<void(StartupTest&)> arrange;
         bool requestSent;
+        const char* says;  // part of the box's text
     } cases[] = {
         {"wrong database password",
          [](StartupTest& t) {

@@ -1,7 +1,15 @@
 #include "platform/sys/Process.h"
 
-#include <QLockFile>
+#include "platform/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace koravel {
 
@@ -28,15 +36,33 @@ Processes& TheProcesses() {
 
 void SetProcesses(Processes* p) { current() = p; }
 
-InstanceLock::InstanceLock(const QString& lockFile) : lock_(std::make_unique<QLockFile>(lockFile)) {
-    lock_->setStaleLockTime(0);  // never stale by age: only a holder that is gone frees it
+InstanceLock::InstanceLock(QString lockFile) : file_(std::move(lockFile)) {}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
-InstanceLock::~InstanceLock() = default;
-
 bool InstanceLock::acquire() {
-    // QLockFile takes over a lock whose holder is no longer running.
-    return lock_->tryLock(0);
+    if (fd_ >= 0)
+        return true;
+    const QByteArray path = QFile::encodeName(file_);
+    // Not inherited: the updater this copy starts must not keep the folder locked.
+    const int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+    }
+    if (error != 0)
+        throw Error(QStringLiteral("InstanceLock"), kErrPathAccess,
+                    QStringLiteral("プログラムのフォルダ %1 にロックファイル %2 を作成できません（%3）。")
+                        .arg(QFileInfo(file_).absolutePath(), QFileInfo(file_).fileName(),
+                             QString::fromLocal8Bit(std::strerror(error))));
+    fd_ = fd;
+    return true;
 }
 
 }  // namespace koravel

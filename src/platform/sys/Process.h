@@ -1,9 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <memory>
-
-class QLockFile;
 
 namespace koravel {
 
@@ -19,15 +16,20 @@ Processes& TheProcesses();
 void SetProcesses(Processes* p);
 
 // Holds the program folder's lock for the whole run so a second copy can tell.
+// The system frees it when its holder ends, however it ends.
 class InstanceLock {
 public:
-    explicit InstanceLock(const QString& lockFile);
+    explicit InstanceLock(QString lockFile);
     ~InstanceLock();
-    // False when another copy already holds the lock.
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    // False when another running copy holds the lock; throws when the lock
+    // cannot be taken at all (a folder that cannot be written, for one).
     bool acquire();
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    QString file_;
+    int fd_ = -1;
 };
 
 }  // namespace koravel
