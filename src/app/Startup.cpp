@@ -144,6 +144,10 @@ StartupEnd RunStartup(const QString& programFolder) {
             return StartupEnd::Ended;
         }
         const InstallSettings install = InstallSettings::load(gAppPath);
+        // Without it every open would read as a wrong password.
+        if (install.databasePassword.isEmpty())
+            throw Error(QStringLiteral("RunStartup"), kErrGeneral,
+                        QStringLiteral("データベースのパスワードが設定されていません（Koravel2.ini の DatabasePassword）。"));
         gDB = Database::open(gAppPath + QLatin1Char('/') + kDatabaseFile, install.databasePassword);
         gSaveKikan = readSaveKikan();
 
@@ -158,8 +162,9 @@ StartupEnd RunStartup(const QString& programFolder) {
             break;
         }
 
+        // The clean-up reports its own failures; the start goes on after them.
         if (retentionCleanup())
-            retentionCleanup()();
+            Guard(QStringLiteral("DeleteOldData"), retentionCleanup());
         splash.close();
 
         auto* main = new MDIfrmMain;

@@ -316,17 +316,24 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("[Installation]\nDatabasePassword=wrong\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
          },
-         false},
+         false, "パスワードが違う"},
+        {"no database password",
+         [](StartupTest& t) {
+             QFile f(t.folder.file(QStringLiteral("Koravel2.ini")));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("[Installation]\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
+         },
+         false, "Koravel2.ini の DatabasePassword"},
         {"retention setting not a number",
-         [](StartupTest&) { SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("abc")); }, false},
-        {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false},
+         [](StartupTest&) { SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("abc")); }, false, "保存期間"},
+        {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false, "PublisherServer"},
         {"race list fails on activation",
          [](StartupTest&) {
              RegisterForm(QStringLiteral("frmBangumi"), []() -> QWidget* {
                  throw Error(QStringLiteral("frmBangumi"), 3021, QStringLiteral("no race"));
              });
          },
-         true},
+         true, "no race"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -341,6 +348,7 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8(c.says))) << boxes.shown()[0].text.toStdString();
         EXPECT_EQ(server.requests().size() > requestsBefore, c.requestSent);
         EXPECT_EQ(MDIfrmMain::instance(), nullptr);
         EXPECT_EQ(gDB, nullptr);
@@ -364,5 +372,19 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     EXPECT_EQ(gAppPath, QFileInfo(folder.path()).absoluteFilePath());
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.mid(0, 2), (QStringList{"cleanup", "race list"}));
+    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+}
+
+TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
+    SetRetentionCleanup([] { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
+    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    boxes.expect();
+    EXPECT_EQ(start(), StartupEnd::MainShown);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：DeleteOldData")));
+    EXPECT_TRUE(gDB && gDB->isOpen());
+    EXPECT_NE(MDIfrmMain::instance(), nullptr);
     EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
 }
