@@ -8,8 +8,19 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QFileInfo>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace koravel {
 
@@ -234,43 +245,149 @@ TEST_F(KeyFileTest, MadeOwnerOnlyOnFirstUse) {
     EXPECT_EQ(QFile(ProtectKeyFile()).size(), 32);
     EXPECT_EQ(modeOf(ProtectKeyFile()), 0600u);
     EXPECT_EQ(modeOf(home + "/Koravel2"), 0700u);
+    EXPECT_EQ(QDir(home + "/Koravel2").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"key"});
     EXPECT_EQ(TheProtector().unprotect(value, "ctx"), std::optional<QString>("secret"));
     EXPECT_EQ(TheProtector().unprotect(value, "other"), std::nullopt);
 }
 
-// A bad key file is refused, and the key already in use is not disturbed by it.
+// Runs `call` on a thread of its own and gives whether it came back within a few
+// seconds; a call blocked on a FIFO at `path` is then freed by opening its other end.
+bool returnsInTime(const QString& path, const std::function<void()>& call) {
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        call();
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    while (finished.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    worker.join();
+    return inTime;
+}
+
+void writeFile(const QString& path, const QByteArray& content, mode_t mode) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// A bad key file or key folder is refused at once, for its own reason, and the key
+// already in use is not disturbed by it.
 TEST_F(KeyFileTest, BadKeyFileIsRefused) {
     const QString kept = TheProtector().protect("secret", "ctx");
+    const QString goodKey = ProtectKeyFile();
     const struct {
         const char* name;
-        QByteArray content;
-        mode_t mode;
+        std::function<void(const QString& folder, const QString& key)> make;
+        const char* says;
     } cases[] = {
-        {"readable by others", QByteArray(32, 'k'), 0644},
-        {"readable by the group", QByteArray(32, 'k'), 0640},
-        {"too short", QByteArray(5, 'k'), 0600},
+        {"readable by others", [](auto&, auto& key) { writeFile(key, QByteArray(32, 'k'), 0644); }, "chmod 600"},
+        {"readable by the group", [](auto&, auto& key) { writeFile(key, QByteArray(32, 'k'), 0640); }, "chmod 600"},
+        {"too short", [](auto&, auto& key) { writeFile(key, QByteArray(5, 'k'), 0600); }, "壊れています"},
+        {"empty", [](auto&, auto& key) { writeFile(key, QByteArray(), 0600); }, "壊れています"},
+        {"one byte too long", [](auto&, auto& key) { writeFile(key, QByteArray(33, 'k'), 0600); }, "壊れています"},
+        {"twice as long", [](auto&, auto& key) { writeFile(key, QByteArray(64, 'k'), 0600); }, "壊れています"},
+        {"a folder", [](auto&, auto& key) { ASSERT_EQ(::mkdir(QFile::encodeName(key).constData(), 0700), 0); },
+         "通常のファイル"},
+        {"a FIFO", [](auto&, auto& key) { ASSERT_EQ(::mkfifo(QFile::encodeName(key).constData(), 0600), 0); },
+         "通常のファイル"},
+        {"a link to a good key",
+         [goodKey](auto&, auto& key) { ASSERT_TRUE(QFile::link(goodKey, key)); }, "読めません"},
+        {"folder readable by others",
+         [](auto& folder, auto& key) {
+             writeFile(key, QByteArray(32, 'k'), 0600);
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+         },
+         "chmod 700"},
+        {"folder writable by the group",
+         [](auto& folder, auto& key) {
+             writeFile(key, QByteArray(32, 'k'), 0600);
+             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0770), 0);
+         },
+         "chmod 700"},
+        {"folder open to others, no key yet",
+         [](auto& folder, auto&) { ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0707), 0); },
+         "chmod 700"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString home = useDataHome(c.name);
-        ASSERT_TRUE(QDir().mkpath(home + "/Koravel2"));
-        QFile key(ProtectKeyFile());
-        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
-        key.write(c.content);
-        key.close();
-        ASSERT_EQ(::chmod(QFile::encodeName(ProtectKeyFile()).constData(), c.mode), 0);
+        const QString folder = home + "/Koravel2";
+        ASSERT_TRUE(QDir().mkpath(home));
+        ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0700), 0);
+        c.make(folder, ProtectKeyFile());
 
-        try {
-            TheProtector().protect("secret", "ctx");
+        std::optional<Error> refused;
+        bool keptRefused = false;
+        EXPECT_TRUE(returnsInTime(ProtectKeyFile(), [&] {
+            try {
+                TheProtector().protect("secret", "ctx");
+            } catch (const Error& e) {
+                refused = e;
+            }
+            try {
+                TheProtector().unprotect(kept, "ctx");
+            } catch (const Error&) {
+                keptRefused = true;
+            }
+        })) << "blocked";
+        if (refused) {
+            EXPECT_EQ(refused->number(), kErrProtect);
+            EXPECT_TRUE(refused->description().contains(QString::fromUtf8(c.says)))
+                << refused->description().toStdString();
+        } else {
             ADD_FAILURE() << "key file taken";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.number(), kErrProtect);
         }
-        EXPECT_THROW(TheProtector().unprotect(kept, "ctx"), Error);
+        EXPECT_TRUE(keptRefused);
 
         qputenv("XDG_DATA_HOME", userDataHome);
         EXPECT_EQ(TheProtector().unprotect(kept, "ctx"), std::optional<QString>("secret"));
     }
+}
+
+// Only an absolute XDG_DATA_HOME counts; anything else falls back to ~/.local/share.
+TEST_F(KeyFileTest, RelativeDataHomeIsIgnored) {
+    const QString fallback = QDir::homePath() + "/.local/share/Koravel2/key";
+    const struct {
+        const char* value;
+        QString expected;
+    } cases[] = {
+        {"", fallback},
+        {"relative/data", fallback},
+        {"./data", fallback},
+        {"/srv/data", "/srv/data/Koravel2/key"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("XDG_DATA_HOME", c.value);
+        EXPECT_EQ(ProtectKeyFile(), c.expected);
+    }
+}
+
+// A first use cut short while the key is written (here: the process is killed by
+// the file size limit) leaves no key file behind, so the next use makes a whole one.
+TEST_F(KeyFileTest, KeyCutShortWhileWrittenLeavesNoKey) {
+    const QString home = useDataHome("cut");
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto firstUseWithoutRoomForAByte = [] {
+        const struct rlimit none {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+        TheProtector().protect("secret", "ctx");
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(firstUseWithoutRoomForAByte(), ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_FALSE(QFileInfo::exists(ProtectKeyFile()));
+
+    const QString value = TheProtector().protect("secret", "ctx");
+    EXPECT_EQ(QFile(ProtectKeyFile()).size(), 32);
+    EXPECT_EQ(TheProtector().unprotect(value, "ctx"), std::optional<QString>("secret"));
 }
 
 }  // namespace

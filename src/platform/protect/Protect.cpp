@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace koravel {
 
@@ -22,6 +26,112 @@ constexpr size_t kNonceBytes = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
 constexpr size_t kTagBytes = crypto_aead_xchacha20poly1305_ietf_ABYTES;
 
 [[noreturn]] void fail(const QString& text) { throw Error(kSource, kErrProtect, text); }
+
+using Key = std::array<unsigned char, kKeyBytes>;
+
+// A file descriptor closed when it goes.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+bool ownerOnly(const struct stat& st) { return (st.st_mode & 077) == 0 && st.st_uid == ::getuid(); }
+
+// The key's folder, made owner-only when missing; refused when others can use it.
+Fd openKeyFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            fail(QStringLiteral("鍵のフォルダ %1 を作成できません。").arg(folder));
+    }
+    Fd dir(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st {};
+    if (!dir || ::fstat(dir.get(), &st) != 0)
+        fail(QStringLiteral("鍵のフォルダ %1 を開けません。").arg(folder));
+    if (!ownerOnly(st))
+        fail(QStringLiteral("鍵のフォルダ %1 が他のユーザーから使える状態です。所有者だけが使えるようにしてください（chmod 700）。")
+                 .arg(folder));
+    return dir;
+}
+
+bool writeAll(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Puts a new random key in place as `name` of `dir`: written to a file of its own,
+// synced, then moved in under the name, so that the name never holds a part of a
+// key. A key another copy put there first is kept.
+void makeKeyFile(const Fd& dir, const QString& folder, const QByteArray& name) {
+    QByteArray temp = QFile::encodeName(folder) + '/' + name + ".XXXXXX";
+    Fd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (!fd)
+        fail(QStringLiteral("鍵ファイルを作成できません（%1）。").arg(folder));
+    const QByteArray tempName = temp.mid(temp.lastIndexOf('/') + 1);
+    Key key{};
+    randombytes_buf(key.data(), key.size());
+    bool ok = ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), key.data(), key.size()) && ::fsync(fd.get()) == 0;
+    sodium_memzero(key.data(), key.size());
+    fd = Fd();
+    if (ok) {
+        int placed = ::renameat2(dir.get(), tempName.constData(), dir.get(), name.constData(), RENAME_NOREPLACE);
+        if (placed != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system without the flag: a hard link refuses an existing name too.
+            placed = ::linkat(dir.get(), tempName.constData(), dir.get(), name.constData(), 0);
+        }
+        ok = placed == 0 || errno == EEXIST;
+    }
+    ::unlinkat(dir.get(), tempName.constData(), 0);
+    if (!ok || ::fsync(dir.get()) != 0)
+        fail(QStringLiteral("鍵ファイルを書き込めません（%1）。").arg(folder));
+}
+
+// Reads the key of an open key file: a regular file of the user's own that nobody
+// else can read, exactly one key long.
+void readKeyFile(const Fd& fd, const QString& file, Key& key) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0)
+        fail(QStringLiteral("鍵ファイル %1 を読めません。").arg(file));
+    if (!S_ISREG(st.st_mode))
+        fail(QStringLiteral("鍵ファイル %1 が通常のファイルではありません。").arg(file));
+    if (!ownerOnly(st))
+        fail(QStringLiteral("鍵ファイル %1 が他のユーザーから読める状態です。所有者だけが読めるようにしてください（chmod 600）。")
+                 .arg(file));
+    if (st.st_size != off_t(key.size()))
+        fail(QStringLiteral("鍵ファイル %1 が壊れています。").arg(file));
+    size_t got = 0;
+    while (got < key.size()) {
+        const ssize_t n = ::read(fd.get(), key.data() + got, key.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(QStringLiteral("鍵ファイル %1 が壊れています。").arg(file));
+        got += size_t(n);
+    }
+}
 
 class KeyFileProtector : public Protector {
 public:
@@ -64,58 +174,40 @@ public:
     }
 
 private:
-    const std::array<unsigned char, kKeyBytes>& loadKey() {
+    const Key& loadKey() {
         const QString file = ProtectKeyFile();
         if (loaded_ && file == loadedFrom_)
             return key_;
         if (sodium_init() < 0)
             fail(QStringLiteral("暗号ライブラリを初期化できません。"));
-        const QByteArray path = QFile::encodeName(file);
-        const QByteArray folder = QFile::encodeName(QFileInfo(file).absolutePath());
-        if (!QFileInfo::exists(QFileInfo(file).absolutePath())) {
-            QDir().mkpath(QFileInfo(QFileInfo(file).absolutePath()).absolutePath());
-            if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
-                fail(QStringLiteral("鍵のフォルダを作成できません。"));
+        const QString folder = QFileInfo(file).absolutePath();
+        const QByteArray name = QFile::encodeName(QFileInfo(file).fileName());
+        const Fd dir = openKeyFolder(folder);
+        // Non-blocking, so that a FIFO in the key's place cannot hold the program up.
+        const auto openKey = [&] {
+            return Fd(::openat(dir.get(), name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        };
+        Fd fd = openKey();
+        if (!fd && errno == ENOENT) {
+            makeKeyFile(dir, folder, name);
+            fd = openKey();
         }
+        if (!fd)
+            fail(QStringLiteral("鍵ファイル %1 を読めません。").arg(file));
         // Read into a scratch key: a file that fails must not spoil the one in use.
-        std::array<unsigned char, kKeyBytes> key{};
+        Key key{};
         struct Wipe {
-            std::array<unsigned char, kKeyBytes>& k;
+            Key& k;
             ~Wipe() { sodium_memzero(k.data(), k.size()); }
         } wipe{key};
-        int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0)
-                fail(QStringLiteral("鍵ファイルを作成できません。"));
-            randombytes_buf(key.data(), key.size());
-            const bool ok = ::write(fd, key.data(), key.size()) == ssize_t(key.size()) && ::fsync(fd) == 0;
-            ::close(fd);
-            if (!ok) {
-                ::unlink(path.constData());
-                fail(QStringLiteral("鍵ファイルを書き込めません。"));
-            }
-        } else {
-            if (fd < 0)
-                fail(QStringLiteral("鍵ファイルを読めません。"));
-            struct stat st {};
-            if (::fstat(fd, &st) != 0 || (st.st_mode & 077) != 0 || st.st_uid != ::getuid()) {
-                ::close(fd);
-                fail(QStringLiteral("鍵ファイル %1 が他のユーザーから読める状態です。所有者だけが読めるようにしてください（chmod 600）。")
-                         .arg(file));
-            }
-            const bool ok = ::read(fd, key.data(), key.size()) == ssize_t(key.size());
-            ::close(fd);
-            if (!ok)
-                fail(QStringLiteral("鍵ファイル %1 が壊れています。").arg(file));
-        }
+        readKeyFile(fd, file, key);
         key_ = key;
         loaded_ = true;
         loadedFrom_ = file;
         return key_;
     }
 
-    std::array<unsigned char, kKeyBytes> key_{};
+    Key key_{};
     bool loaded_ = false;
     QString loadedFrom_;
 };
@@ -131,7 +223,8 @@ bool IsProtected(const QString& stored) { return stored.startsWith(kPrefix); }
 
 QString ProtectKeyFile() {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
+    // A relative path is not a valid value and is ignored.
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
     return base + QStringLiteral("/Koravel2/key");
 }
