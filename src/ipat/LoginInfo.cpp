@@ -27,10 +27,32 @@ QByteArray contextFor(const QString& setNo, const char* column) {
     return (QStringLiteral("LoginInfo/") + setNo + QLatin1Char('/') + QLatin1String(column)).toUtf8();
 }
 
+using StoredCredentials = std::array<QString, kCredentials.size()>;
+
+// Replaces the rows of a set with one row of credentials already in stored form,
+// in one transaction: a failure leaves the old row.
+void writeLoginInfo(const QString& setNo, const StoredCredentials& stored, const QString& memo) {
+    QVariantList values{setNo};
+    for (const QString& value : stored)
+        values << value;
+    values << memo;
+
+    Database& db = DB();
+    Database::Transaction tx(db);
+    db.execute(QStringLiteral("DELETE FROM LoginInfo WHERE SetNo = ?"), {setNo});
+    // A refused row gives 0 rather than failing: the old row must stay then.
+    if (db.execute(QStringLiteral("INSERT INTO LoginInfo (SetNo, NetId, KanyuNo, AnsyoNo, P_ArsNo, loginMemo) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   values) != 1)
+        throw Error(QStringLiteral("SaveLoginInfo"), kErrDatabase,
+                    QStringLiteral("ログイン情報を保存できませんでした。"));
+    tx.commit();
+}
+
 }  // namespace
 
 bool LoadLoginInfo(const QString& setNo, LoginInfoRow& out) {
-    std::array<QString, kCredentials.size()> stored;
+    StoredCredentials stored;
     QString memo;
     {
         Recordset rs = DB().query(
@@ -45,49 +67,38 @@ bool LoadLoginInfo(const QString& setNo, LoginInfoRow& out) {
 
     LoginInfoRow row;
     row.loginMemo = memo;
+    // What the row is to hold: protected values stay exactly as stored (one that
+    // does not decrypt must not be lost by an empty one); the rest is protected.
+    StoredCredentials again = stored;
     bool anyClear = false;
-    bool anyUnreadable = false;
     for (size_t i = 0; i < kCredentials.size(); ++i) {
         const QString& value = stored[i];
         QString& field = row.*kCredentials[i].field;
-        if (value.isEmpty())
-            continue;
-        if (!IsProtected(value)) {
+        if (IsProtected(value)) {
+            field = TheProtector()
+                        .unprotect(value, contextFor(setNo, kCredentials[i].column))
+                        .value_or(QString());
+        } else {
             field = value;
-            anyClear = true;
-            continue;
+            anyClear = anyClear || !value.isEmpty();
         }
-        if (const auto plain = TheProtector().unprotect(value, contextFor(setNo, kCredentials[i].column)))
-            field = *plain;
-        else
-            anyUnreadable = true;
     }
-
-    // Storing again would replace an undecryptable value with an empty one and
-    // lose it for good; the clear values stay as they are until it reads again.
-    if (anyClear && !anyUnreadable)
-        SaveLoginInfo(setNo, row);
+    if (anyClear) {
+        for (size_t i = 0; i < kCredentials.size(); ++i)
+            if (!IsProtected(stored[i]))
+                again[i] = TheProtector().protect(stored[i], contextFor(setNo, kCredentials[i].column));
+        writeLoginInfo(setNo, again, memo);
+    }
 
     out = row;
     return true;
 }
 
 void SaveLoginInfo(const QString& setNo, const LoginInfoRow& row) {
-    QVariantList values{setNo};
-    for (const Credential& c : kCredentials)
-        values << TheProtector().protect(row.*c.field, contextFor(setNo, c.column));
-    values << row.loginMemo;
-
-    Database& db = DB();
-    Database::Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM LoginInfo WHERE SetNo = ?"), {setNo});
-    // A refused row gives 0 rather than failing: the old row must stay then.
-    if (db.execute(QStringLiteral("INSERT INTO LoginInfo (SetNo, NetId, KanyuNo, AnsyoNo, P_ArsNo, loginMemo) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)"),
-                   values) != 1)
-        throw Error(QStringLiteral("SaveLoginInfo"), kErrDatabase,
-                    QStringLiteral("ログイン情報を保存できませんでした。"));
-    tx.commit();
+    StoredCredentials stored;
+    for (size_t i = 0; i < kCredentials.size(); ++i)
+        stored[i] = TheProtector().protect(row.*kCredentials[i].field, contextFor(setNo, kCredentials[i].column));
+    writeLoginInfo(setNo, stored, row.loginMemo);
 }
 
 }  // namespace koravel

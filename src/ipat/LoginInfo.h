@@ -10,8 +10,8 @@ struct LoginInfoRow {
 };
 
 // Reads login set `setNo` ("1" or "2"); false when it has no row. A credential
-// that does not decrypt reads as "". Credentials still stored in clear are
-// stored again protected.
+// that does not decrypt reads as "" and stays stored as it is. Credentials still
+// stored in clear are stored again protected, in one transaction.
 bool LoadLoginInfo(const QString& setNo, LoginInfoRow& out);
 
 // Replaces the rows of login set `setNo` with `row`, in one transaction; the

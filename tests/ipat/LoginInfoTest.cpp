@@ -155,11 +155,12 @@ TEST_F(LoginInfoTest, ClearValuesAreStoredAgainProtected) {
     }
 }
 
-// A value that does not decrypt reads as "" and stays in the table untouched,
-// together with any clear value of its row.
+// A value that does not decrypt reads as "" and stays in the table exactly as it
+// was; clear values beside it are stored again protected all the same.
 TEST_F(LoginInfoTest, UndecryptableValueReadsEmptyAndIsKept) {
     const QString setOnesNetId = TheProtector().protect("INETONE", contextOf("1", "NetId"));
     const QString kanyuAsNetId = TheProtector().protect("INETTWO", contextOf("2", "KanyuNo"));
+    const QString goodPars = TheProtector().protect("55556666", contextOf("2", "P_ArsNo"));
     const struct {
         const char* name;
         QVariantList stored;
@@ -170,15 +171,38 @@ TEST_F(LoginInfoTest, UndecryptableValueReadsEmptyAndIsKept) {
         {"garbage", {"kv1:AAAA", "", "", ""}, {"", "", "", "", "m"}},
         {"not base64", {"kv1:!!!!", "", "", ""}, {"", "", "", "", "m"}},
         {"garbage next to clear", {"kv1:AAAA", "11112222", "", ""}, {"", "11112222", "", "", "m"}},
+        {"garbage between clear, null and protected",
+         {"INETCLEAR", QVariant(), "kv1:!!!!", goodPars}, {"INETCLEAR", "", "", "55556666", "m"}},
+        {"clear beside a value of set 1", {setOnesNetId, "11112222", "1234", QVariant()}, {"", "11112222", "1234", "", "m"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DB().execute("DELETE FROM LoginInfo");
         insertRaw("2", c.stored, QStringLiteral("m"));
         const auto before = rawTable();
+        bool anyClear = false;
+        for (const QVariant& v : c.stored)
+            anyClear = anyClear || (!v.toString().isEmpty() && !v.toString().startsWith("kv1:"));
 
         EXPECT_EQ(load("2"), c.expected);
-        EXPECT_EQ(rawTable(), before);
+
+        if (!anyClear) {
+            EXPECT_EQ(rawTable(), before);
+            continue;
+        }
+        ASSERT_EQ(rawTable().size(), 1u);
+        for (qsizetype i = 0; i < kCredentialColumns.size(); ++i) {
+            const QString was = c.stored[i].toString();
+            const QString now = rawColumn("2", kCredentialColumns[i]).toString();
+            if (was.startsWith("kv1:"))
+                EXPECT_EQ(now, was) << kCredentialColumns[i].toStdString();
+            else
+                EXPECT_TRUE(now.startsWith("kv1:")) << kCredentialColumns[i].toStdString();
+        }
+        EXPECT_EQ(rawColumn("2", "loginMemo").toString(), "m");
+        const auto rewritten = rawTable();
+        EXPECT_EQ(load("2"), c.expected);
+        EXPECT_EQ(rawTable(), rewritten);
     }
 }
 
@@ -199,16 +223,35 @@ TEST_F(LoginInfoTest, SaveReplacesItsOwnSetOnly) {
     EXPECT_EQ(load("2"), second);
 }
 
-TEST_F(LoginInfoTest, FailedSaveKeepsTheOldRow) {
-    const LoginInfoRow old{"INETOLD", "11110000", "4321", "22220000", "旧メモ"};
-    SaveLoginInfo("1", old);
-    DB().execute("CREATE TRIGGER refuse BEFORE INSERT ON LoginInfo BEGIN SELECT RAISE(ABORT, 'x'); END");
+// Both ways a row is written replace it in one transaction: a failed write leaves the old row.
+TEST_F(LoginInfoTest, FailedWriteKeepsTheOldRow) {
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> write;
+    } cases[] = {
+        {"saving", [] { SaveLoginInfo("1", {"INETOLD", "11110000", "4321", "22220000", "旧メモ"}); },
+         [] { SaveLoginInfo("1", {"INETNEW", "", "", "", ""}); }},
+        {"storing clear values again",
+         [] { insertRaw("1", {"INETCLEAR", "kv1:AAAA", "1234", QVariant()}, "旧メモ"); },
+         [] {
+             LoginInfoRow row;
+             LoadLoginInfo("1", row);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DB().execute("DELETE FROM LoginInfo");
+        c.arrange();
+        const auto before = rawTable();
+        DB().execute("CREATE TRIGGER refuse BEFORE INSERT ON LoginInfo BEGIN SELECT RAISE(ABORT, 'x'); END");
 
-    EXPECT_THROW(SaveLoginInfo("1", {"INETNEW", "", "", "", ""}), Error);
+        EXPECT_THROW(c.write(), Error);
 
-    EXPECT_FALSE(DB().inTransaction());
-    DB().execute("DROP TRIGGER refuse");
-    EXPECT_EQ(load("1"), old);
+        EXPECT_FALSE(DB().inTransaction());
+        DB().execute("DROP TRIGGER refuse");
+        EXPECT_EQ(rawTable(), before);
+    }
 }
 
 // ---- the key file ----
