@@ -66,7 +66,7 @@ CREATE TABLE UMA_RACE (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, Umaban)
 );
 
--- Payouts. Readers take the race's first row, so a repeated payout record of a race is refused.
+-- Payouts, one row per race: a payout record made on the same day as the row or later replaces it.
 CREATE TABLE HARAI (
     RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
     JyoCD TEXT NOT NULL, Kaiji TEXT, Nichiji TEXT, RaceNum TEXT NOT NULL, TorokuTosu TEXT, SyussoTosu TEXT,
@@ -111,7 +111,7 @@ CREATE TABLE HARAI (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
 );
 
--- Vote totals, one row per race (read by nothing; a repeated record is refused like payouts).
+-- Vote totals, one row per race (read by nothing); the race's later record replaces its row.
 CREATE TABLE HYOSU (
     Year TEXT NOT NULL, MonthDay TEXT NOT NULL, JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL,
     HatubaiFlag1 TEXT, HatubaiFlag2 TEXT, HatubaiFlag3 TEXT, HatubaiFlag4 TEXT, HatubaiFlag5 TEXT,
@@ -122,7 +122,7 @@ CREATE TABLE HYOSU (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
 );
 
--- Trifecta vote totals, one row per race.
+-- Trifecta vote totals, one row per race, replaced like the vote totals.
 CREATE TABLE HYOSU2 (
     Year TEXT NOT NULL, MonthDay TEXT NOT NULL, JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL,
     HatubaiFlag1 TEXT, HyoTotal1 TEXT, HyoTotal2 TEXT,
@@ -153,9 +153,9 @@ CREATE TABLE HASSOU_JIKOKU_CHANGE (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime)
 );
 
--- Latest odds of every combination. The commands delete a race's rows before they read it
--- again, so within one read the first record of a combination keeps its row. The key is also
--- the readers' index by race, bet type and combination.
+-- Latest odds of every combination: a race's odds record replaces the rows of its bet types,
+-- so the last record read wins, as it does in the runners' odds. The key is also the readers'
+-- index by race, bet type and combination.
 CREATE TABLE odds (
     kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, shubetu TEXT NOT NULL,
     kaime TEXT NOT NULL, odds1 REAL, odds2 REAL,

@@ -95,14 +95,28 @@ void insertRow(const QString& sql, const QByteArray& rec, const JVColumns& cols)
     w.commit();
 }
 
-// H1 and H6: a yield on each side of the one insert.
-void importVotes(const QByteArray& rec, JVMessage* label, const QString& title, const QString& sql,
+QVariantList raceOf(const QByteArray& rec) {
+    const JVRaceKey k = GetRaceKey(rec);
+    return {k.year, k.monthDay, k.jyoCD, k.raceNum};
+}
+
+const QString kRaceWhere = QStringLiteral(" WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?");
+
+// H1 and H6: a yield on each side of the one write. The tables keep no
+// creation date, so the race's later record replaces its row.
+void importVotes(const QByteArray& rec, JVMessage* label, const QString& title, const char* table,
                  const JVColumns& cols) {
     ImportYield();
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, title, rec);
-    insertRow(sql, rec, cols);
+    const QString drop = QStringLiteral("DELETE FROM ") + QLatin1String(table) + kRaceWhere;
+    const QString insert = InsertSql(table, cols);
+    const QVariantList row = ColumnValues(rec, cols);
+    RecordWrites w;
+    w.exec(drop, raceOf(rec));
+    w.exec(insert, row);
+    w.commit();
     ImportYield();
 }
 
@@ -112,18 +126,24 @@ void ImportHR(const QByteArray& rec, JVMessage* label) {
     if (!IsCurrentRace(rec))
         return;
     ShowImportCaption(label, QStringLiteral("払戻情報取得処理中(HR)"), rec);
+    // A payout made on the same day as the stored one or later replaces it (a
+    // corrected payout); an older one is refused by the race's key.
+    static const QString dropOlder =
+        QStringLiteral("DELETE FROM HARAI") + kRaceWhere + QStringLiteral(" AND (MakeDate IS NULL OR MakeDate <= ?)");
     static const QString insert = InsertSql("HARAI", haraiColumns());
-    insertRow(insert, rec, haraiColumns());
+    const QVariantList row = ColumnValues(rec, haraiColumns());
+    RecordWrites w;
+    w.exec(dropOlder, raceOf(rec) << GetFieldStr(rec, 4, 8));
+    w.exec(insert, row);
+    w.commit();
 }
 
 void ImportH1(const QByteArray& rec, JVMessage* label) {
-    static const QString insert = InsertSql("HYOSU", hyosuColumns());
-    importVotes(rec, label, QStringLiteral("票数１取得処理中(H1)"), insert, hyosuColumns());
+    importVotes(rec, label, QStringLiteral("票数１取得処理中(H1)"), "HYOSU", hyosuColumns());
 }
 
 void ImportH6(const QByteArray& rec, JVMessage* label) {
-    static const QString insert = InsertSql("HYOSU2", kHyosu2Columns);
-    importVotes(rec, label, QStringLiteral("票数６取得処理中(H6)"), insert, kHyosu2Columns);
+    importVotes(rec, label, QStringLiteral("票数６取得処理中(H6)"), "HYOSU2", kHyosu2Columns);
 }
 
 void ImportYS(const QByteArray& rec, JVMessage* label) {

@@ -73,10 +73,18 @@ const QString kInsertJKOdds =
     QStringLiteral("INSERT INTO JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime, odds1, odds2) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 
+const QString kDropOdds =
+    QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ?");
+
+// The record's entries of one bet type replace the rows an earlier record of
+// the race left, so the odds agree with the runners' odds the last O1 wrote.
 void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, const std::vector<OddsEntry>& entries,
                bool yieldEachRow = false) {
     QVariantList row{GetFieldStr(rec, 12, 8), GetFieldStr(rec, 20, 2), GetFieldStr(rec, 26, 2),
                      QString::fromLatin1(l.shubetu), QString(), 0.0, 0.0};
+    if (entries.empty())
+        return;
+    w.exec(kDropOdds, row.mid(0, 4));
     for (const OddsEntry& e : entries) {
         row[4] = e.kaime;
         row[5] = e.odds1;

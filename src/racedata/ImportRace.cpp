@@ -198,8 +198,8 @@ void ImportWH(const QByteArray& rec, JVMessage* label) {
     for (int i = 0; i < 18; ++i) {
         const int b = 36 + 45 * i;
         const QString umaban = GetFieldStr(rec, b, 2);
-        if (umaban == QLatin1String(" "))
-            continue;  // a blank horse number matches no runner
+        if (umaban == QLatin1String(" ") || umaban == QLatin1String("00"))
+            continue;  // no runner: a blank entry, or the race's placeholder before the draw
         updates.push_back(QVariantList{GetFieldStr(rec, b + 38, 3), GetFieldStr(rec, b + 41, 1),
                                        GetFieldStr(rec, b + 42, 3)} +
                           runnerKey(key, umaban));

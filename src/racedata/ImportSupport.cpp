@@ -48,8 +48,18 @@ void commitBatch(bool quietly) {
 ImportBatch::ImportBatch() { ++batch().depth; }
 
 ImportBatch::~ImportBatch() {
+    if (finished_)
+        return;
     if (--batch().depth == 0)
-        commitBatch(std::uncaught_exceptions() > 0);
+        commitBatch(true);
+}
+
+void ImportBatch::finish() {
+    if (finished_)
+        return;
+    finished_ = true;
+    if (--batch().depth == 0)
+        commitBatch(false);
 }
 
 void ImportYield() {

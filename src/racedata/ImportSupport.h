@@ -39,13 +39,20 @@ private:
     std::optional<Database::Transaction> tx_;
 };
 
-// The writes of a whole read share transactions, as described above.
+// The writes of a whole read share transactions, as described above. The read
+// ends with finish(), whose commit throws when it fails. Destroyed without
+// finish() (a failure is on its way out), it commits what it can and never throws.
 class ImportBatch {
 public:
     ImportBatch();
     ~ImportBatch();
     ImportBatch(const ImportBatch&) = delete;
     ImportBatch& operator=(const ImportBatch&) = delete;
+
+    void finish();
+
+private:
+    bool finished_ = false;
 };
 
 // Every yield of an import: at most every 20 ms, the pending rows are

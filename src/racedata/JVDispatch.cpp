@@ -30,18 +30,29 @@ Dispatched skip(JVLink& jv) {
     return Dispatched::Skipped;
 }
 
-// Runs the importer `name`; label as given.
-Dispatched run(const QString& name, const QByteArray& rec, JVLink& jv, JVMessage* label) {
+Dispatched unknown(const QString& type, JVLink& jv, JVMessage* label) {
+    if (label)
+        label->setText(QStringLiteral("未対応のデータ:") + type + QStringLiteral("をスキップします"));
+    return skip(jv);
+}
+
+// Runs the importer `name`, giving it `caption` as its label; what goes wrong
+// before it runs is told in the read's `label`.
+Dispatched run(const QString& name, const QByteArray& rec, JVLink& jv, JVMessage* label, JVMessage* caption) {
     const auto it = importers().constFind(name);
     if (it == importers().constEnd())
-        return skip(jv);  // a record type this build does not import yet
+        return unknown(QString::fromLatin1(rec.left(2)), jv, label);
     if (rec.size() < it->length || !rec.endsWith("\r\n")) {
         if (label)
             label->setText(QStringLiteral("不正なレコードを読み飛ばしました（%1、%2バイト）").arg(name.left(2)).arg(rec.size()));
         return Dispatched::Rejected;
     }
-    it->import(rec, label);
+    it->import(rec, caption);
     return Dispatched::Imported;
+}
+
+Dispatched run(const QString& name, const QByteArray& rec, JVLink& jv, JVMessage* label) {
+    return run(name, rec, jv, label, label);
 }
 
 }  // namespace
@@ -66,12 +77,12 @@ Dispatched DispatchJVRecord(const QByteArray& rec, JVLink& jv, JVMessage* label)
     if (withLabel.contains(type))
         return run(type, rec, jv, label);
     if (withoutLabel.contains(type))
-        return run(type, rec, jv, nullptr);
+        return run(type, rec, jv, label, nullptr);
     if (odds.contains(type))
         return gOddsGet == QLatin1String("1") ? run(type, rec, jv, label) : skip(jv);
-    if (!ignored.contains(type) && label)
-        label->setText(QStringLiteral("未対応のデータ:") + type + QStringLiteral("をスキップします"));
-    return skip(jv);
+    if (ignored.contains(type))
+        return skip(jv);
+    return unknown(type, jv, label);
 }
 
 Dispatched DispatchJVRecordRT(const QString& dataSpec, const QByteArray& rec, JVLink& jv, JVMessage* label) {

@@ -6,7 +6,6 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVMessage.h"
 
-#include <optional>
 
 namespace koravel {
 
@@ -20,8 +19,13 @@ class CloseOnExit {
 public:
     explicit CloseOnExit(JVLink& jv) : jv_(jv) {}
     ~CloseOnExit() {
-        if (armed_)
+        if (!armed_)
+            return;
+        try {
             jv_.JVClose();
+        } catch (...) {
+            // The failure that brought us here is the one to report.
+        }
     }
     void disarm() { armed_ = false; }
 
@@ -39,7 +43,11 @@ QString readErrorText(int code) {
     case kJVNotOpen: return QStringLiteral("JVRead Error：JVOpenが行なわれていません");
     case kJVNotInitialised: return QStringLiteral("JVRead Error：JVInitが行なわれていません");
     case kJVDownloading: return QStringLiteral("JVRead Error：ファイルダウンロード中です");
-    default: return QString();
+    default:
+        // Any other failure stays visible too, with its number.
+        if (code < kJVReadEndOfFile)
+            return QStringLiteral("JVRead Error：") + GetJVOpenErrMsg(code) + QStringLiteral("(%1)").arg(code);
+        return QString();
     }
 }
 
@@ -56,7 +64,7 @@ template <typename Dispatch>
 JVReadResult readLoop(JVLink& jv, JVMessage& label, bool emptyWhenDone, Dispatch dispatch) {
     CloseOnExit close(jv);
     JVReadResult result;
-    std::optional<ImportBatch> batch(std::in_place);
+    ImportBatch batch;
     QByteArray buffer;
     QString fileName;
     int rc = jv.JVRead(buffer, kJVReadBufferSize, fileName);
@@ -66,7 +74,7 @@ JVReadResult readLoop(JVLink& jv, JVMessage& label, bool emptyWhenDone, Dispatch
         rc = jv.JVRead(buffer, kJVReadBufferSize, fileName);
         ImportYield();
     }
-    batch.reset();  // the read's last rows are committed before the label changes
+    batch.finish();  // the read's last rows are committed before the label changes
     result.last = rc;
     result.failure = readErrorText(rc);
     if (!result.failure.isEmpty())

@@ -8,6 +8,8 @@
 #include "shell/Globals.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace koravel {
@@ -96,7 +98,14 @@ std::int32_t GetFieldHex(const QByteArray& rec, int pos, int len) {
     if (text.isEmpty())
         return 0;
     bool ok = false;
-    const long v = text.toLong(&ok, 16);
+    const qlonglong v = text.toLongLong(&ok, 16);
+    const QByteArray digits = text.startsWith('-') || text.startsWith('+') ? text.mid(1) : text;
+    const bool allHex = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    });
+    // A number too wide for the 32-bit result is refused, never cut down.
+    if ((ok && (v > INT32_MAX || v < INT32_MIN)) || (!ok && allHex))
+        throw Error(QStringLiteral("GetFieldHex"), 6, QStringLiteral("オーバーフローしました。"));
     return ok ? std::int32_t(v) : 0;
 }
 

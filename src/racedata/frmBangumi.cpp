@@ -252,9 +252,10 @@ void frmBangumi::setJyoButtons(const QVector<ScheduleJyo>& courses) {
     }
     for (int i = 0; i < optJyoCD.size(); ++i)
         PlaceTwips(optJyoCD[i], 180, 330 + 560 * i, 2400, 480);
-    PlaceTwips(fraJyo, 120, 3600, 2760, 330 + 560 * int(optJyoCD.size()) + 100);
-    for (QPushButton* b : optJyoCD)
-        b->show();
+    // The frame holds the buttons this day needs; a day with fewer gets it smaller again.
+    PlaceTwips(fraJyo, 120, 3600, 2760, 330 + 560 * wanted + 100);
+    for (int i = 0; i < optJyoCD.size(); ++i)
+        optJyoCD[i]->setVisible(i < wanted);
 }
 
 void frmBangumi::LoadKaisaibiList() {
@@ -313,13 +314,13 @@ void frmBangumi::LoadJyoOptions() {
         optJyoCD[i]->setText(QString());
         optJyoCD[i]->setVisible(false);
     }
-    if (gKaisaibi.isEmpty())
-        return;
     for (int i = 0; i < courses.size(); ++i) {
         mJyoCDList << courses[i].code;
         optJyoCD[i + 1]->setText(courses[i].caption);
         optJyoCD[i + 1]->setVisible(true);
     }
+    // Every day starts from all racecourses, a day without any (or no day) too:
+    // a racecourse chosen before must not stay chosen behind a hidden button.
     optJyoCD[0]->setChecked(true);
     optJyoCD_Click(0);
     mSelJyoCD = QStringLiteral("00");

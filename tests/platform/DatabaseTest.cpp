@@ -75,6 +75,59 @@ TEST_F(DatabaseTest, RowBreakingAKeyIsRefusedAndTheWorkGoesOn) {
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 2);
 }
 
+TEST_F(DatabaseTest, OnlyKeyViolationsAreRefusedQuietly) {
+    db->executeScript(QStringLiteral(
+        "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+        "INSERT INTO parent VALUES (1);"
+        "CREATE TABLE c (id INTEGER PRIMARY KEY, u TEXT UNIQUE, nn TEXT NOT NULL, pos INTEGER CHECK (pos > 0), "
+        "p INTEGER REFERENCES parent (id));"
+        "INSERT INTO c VALUES (1, 'u1', 'x', 1, 1);"
+        "CREATE TRIGGER c_refuse BEFORE INSERT ON c WHEN NEW.nn = 'refuse' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QString insert = QStringLiteral("INSERT INTO c (id, u, nn, pos, p) VALUES (?, ?, ?, ?, ?)");
+    const struct {
+        const char* what;
+        QVariantList row;
+        bool quiet;
+    } cases[] = {
+        {"primary key", {1, "u2", "x", 1, 1}, true},
+        {"unique", {2, "u1", "x", 1, 1}, true},
+        {"not null", {3, "u3", QVariant(), 1, 1}, false},
+        {"check", {4, "u4", "x", 0, 1}, false},
+        {"foreign key", {5, "u5", "x", 1, 9}, false},
+        {"trigger", {6, "u6", "refuse", 1, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.quiet) {
+            EXPECT_EQ(db->execute(insert, c.row), 0);
+        } else {
+            EXPECT_EQ(numberOf([&] { db->execute(insert, c.row); }), kErrDatabase + 19);
+        }
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM c")).toInt(), 1);
+    }
+}
+
+TEST_F(DatabaseTest, CommitTheEngineTurnsDownThrowsAndLeavesNothingOpen) {
+    // A deferred check fails at the commit itself.
+    db->executeScript(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                                     "CREATE TABLE child (p INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);"));
+    db->execute(QStringLiteral("INSERT INTO t (k, v) VALUES ('a', 'old')"));
+    int number = 0;
+    try {
+        Database::Transaction tx(*db);
+        db->execute(QStringLiteral("UPDATE t SET v = 'new'"));
+        db->execute(QStringLiteral("INSERT INTO child VALUES (7)"));
+        number = numberOf([&] { tx.commit(); });
+    } catch (const Error&) {
+        ADD_FAILURE() << "only the commit fails";
+    }
+    EXPECT_EQ(number, kErrDatabase + 19);
+    EXPECT_FALSE(db->inTransaction());
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT v FROM t WHERE k = 'a'")).toString(), QStringLiteral("old"));
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM child")).toInt(), 0);
+}
+
 TEST_F(DatabaseTest, StatementsThatCannotRunThrow) {
     const QString statements[] = {
         QStringLiteral("INSERT INTO missing (k) VALUES (1)"),

@@ -57,7 +57,7 @@ TEST_F(ImportHaraiTest, ScheduleReadReplacesEachYearAtItsFirstRecord) {
 }
 
 TEST_F(ImportHaraiTest, RepeatedRecordsLeaveOneRow) {
-    // The readers take a race's first payout row and the newest announcement.
+    // The readers take a race's payout row and the newest announcement.
     const struct {
         const char* what;
         void (*import)(const QByteArray&, JVMessage*);
@@ -65,9 +65,24 @@ TEST_F(ImportHaraiTest, RepeatedRecordsLeaveOneRow) {
         const char* query;
         QList<QStringList> rows;
     } cases[] = {
-        {"payout", ImportHR, RaceRecord("HR", 719).str(3, 1, "1").str(105, 9, "000000350"),
-         RaceRecord("HR", 719).str(3, 1, "2").str(105, 9, "000000360"),
-         "SELECT DataKubun, PayTansyoPay1 FROM HARAI", {{"1", "000000350"}}},
+        {"corrected payout of the same day", ImportHR,
+         RaceRecord("HR", 719).str(3, 1, "1").str(4, 8, "20080525").str(105, 9, "000000350"),
+         RaceRecord("HR", 719).str(3, 1, "2").str(4, 8, "20080525").str(105, 9, "000000360"),
+         "SELECT DataKubun, MakeDate, PayTansyoPay1 FROM HARAI", {{"2", "20080525", "000000360"}}},
+        {"payout made later", ImportHR,
+         RaceRecord("HR", 719).str(3, 1, "1").str(4, 8, "20080525").str(105, 9, "000000350"),
+         RaceRecord("HR", 719).str(3, 1, "2").str(4, 8, "20080526").str(105, 9, "000000360"),
+         "SELECT DataKubun, MakeDate, PayTansyoPay1 FROM HARAI", {{"2", "20080526", "000000360"}}},
+        {"an older payout read after a newer one", ImportHR,
+         RaceRecord("HR", 719).str(3, 1, "2").str(4, 8, "20080526").str(105, 9, "000000360"),
+         RaceRecord("HR", 719).str(3, 1, "1").str(4, 8, "20080525").str(105, 9, "000000350"),
+         "SELECT DataKubun, MakeDate, PayTansyoPay1 FROM HARAI", {{"2", "20080526", "000000360"}}},
+        {"vote totals", ImportH1, RaceRecord("H1", 28955).str(32, 1, "1").str(28800, 11, "00000001000"),
+         RaceRecord("H1", 28955).str(32, 1, "1").str(28800, 11, "00000001234"),
+         "SELECT HatubaiFlag1, HyoTotal1 FROM HYOSU", {{"1", "00000001234"}}},
+        {"trifecta vote totals", ImportH6, RaceRecord("H6", 102890).str(32, 1, "1").str(102867, 11, "00000005000"),
+         RaceRecord("H6", 102890).str(32, 1, "1").str(102867, 11, "00000005678"),
+         "SELECT HatubaiFlag1, HyoTotal1 FROM HYOSU2", {{"1", "00000005678"}}},
         {"post-time change", ImportTC, RaceRecord("TC", 45).str(28, 8, "05251410").str(36, 4, "1550"),
          RaceRecord("TC", 45).str(28, 8, "05251410").str(36, 4, "1550"), "SELECT HappyoTime, AtoJi FROM HASSOU_JIKOKU_CHANGE",
          {{"05251410", "15"}}},
@@ -77,10 +92,19 @@ TEST_F(ImportHaraiTest, RepeatedRecordsLeaveOneRow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        for (const char* table : {"HARAI", "HYOSU", "HYOSU2"})
+            DB().execute(QStringLiteral("DELETE FROM ") + QLatin1String(table));
         c.import(c.first, nullptr);
         c.import(c.second, nullptr);
         EXPECT_EQ(Rows(QString::fromLatin1(c.query)), c.rows);
     }
+    // Another race's payout and vote totals are rows of their own.
+    for (const char* race : {"11", "12"}) {
+        ImportHR(RaceRecord("HR", 719, {.race = race}).str(4, 8, "20080525"), nullptr);
+        ImportH1(RaceRecord("H1", 28955, {.race = race}), nullptr);
+    }
+    EXPECT_EQ(Count(QStringLiteral("HARAI")), 2);
+    EXPECT_EQ(Count(QStringLiteral("HYOSU")), 2);
     // A later announcement is a row of its own.
     ImportTC(RaceRecord("TC", 45).str(28, 8, "05251430").str(36, 4, "1600"), nullptr);
     EXPECT_EQ(Rows(QStringLiteral("SELECT AtoJi || AtoFun FROM HASSOU_JIKOKU_CHANGE ORDER BY HappyoTime DESC")),

@@ -129,6 +129,36 @@ TEST_F(ImportOddsTest, OtherBetTypesBuildTheirCombinationCodes) {
     EXPECT_EQ(Count(QStringLiteral("UMA_RACE")), 0);
 }
 
+TEST_F(ImportOddsTest, LaterRecordOfARaceReplacesItsBetTypesSoOddsAndRunnersAgree) {
+    SeedRunners({"01", "02", "03"});
+    // Another race's odds are not touched.
+    DB().execute(QStringLiteral("INSERT INTO odds VALUES ('20080525', '05', '12', '1', '01', 9.9, 0)"));
+    sim::JVRecordBuilder early = O1({{"01", "0123"}, {"02", "0045"}, {"03", "0300"}});
+    early.str(268, 2, "01").str(270, 4, "0011").str(604, 1, "1").str(605, 1, "2").str(606, 5, "00543");
+    ImportO1(early, nullptr);
+    ImportO2(RaceRecord("O2", 2042).str(41, 10, "0102001234").str(54, 10, "0103002000"), nullptr);
+
+    // The later records: horse 3 has no odds any more, the quinella lists one pair,
+    // and the later win record carries no place or bracket entries.
+    ImportO1(O1({{"01", "0050"}, {"02", "0060"}, {"03", "----"}}), nullptr);
+    ImportO2(RaceRecord("O2", 2042).str(41, 10, "0102000777"), nullptr);
+
+    EXPECT_EQ(Rows(QStringLiteral("SELECT shubetu, kaime, odds1 FROM odds WHERE raceNo = '11' ORDER BY shubetu, kaime")),
+              (QList<QStringList>{{"1", "01", "5"},
+                                  {"1", "02", "6"},
+                                  {"1", "03", "0"},
+                                  {"2", "01", "1.1"},  // left by the earlier record: the later one had none
+                                  {"3", "12", "54.3"},
+                                  {"4", "0102", "77.7"}}));
+    EXPECT_EQ(Rows(QStringLiteral("SELECT Umaban, Odds, Ninki FROM UMA_RACE ORDER BY Umaban")),
+              (QList<QStringList>{{"01", "0050", "01"}, {"02", "0060", "02"}, {"03", "0000", "03"}}));
+    // The odds the runners show are the odds of the latest win rows.
+    EXPECT_EQ(Count(QStringLiteral("odds o JOIN UMA_RACE u ON o.kaime = u.Umaban WHERE o.raceNo = '11' AND "
+                                   "o.shubetu = '1' AND CAST(u.Odds AS INTEGER) <> CAST(round(o.odds1 * 10) AS INTEGER)")),
+              0);
+    EXPECT_EQ(Count(QStringLiteral("odds WHERE raceNo = '12'")), 1);
+}
+
 TEST_F(ImportOddsTest, TrifectaRecordOfEighteenRunnersGives4896Rows) {
     sim::JVRecordBuilder b = RaceRecord("O6", 83285);
     int i = 0;

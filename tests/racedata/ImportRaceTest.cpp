@@ -69,7 +69,7 @@ TEST_F(ImportRaceTest, ScratchSetsTheAbnormalityCodeOfItsRunner) {
 }
 
 TEST_F(ImportRaceTest, BodyWeightsGoToTheRunnersOfTheirEntries) {
-    SeedRunners({"01", "18"});
+    SeedRunners({"00", "01", "18"});  // "00": the race's placeholder row before the draw
     sim::JVRecordBuilder wh = RaceRecord("WH", 847);
     const auto entry = [&](int i, const char* umaban, const char* weight, const char* sign, const char* change) {
         const int b = 36 + 45 * (i - 1);
@@ -77,10 +77,11 @@ TEST_F(ImportRaceTest, BodyWeightsGoToTheRunnersOfTheirEntries) {
     };
     entry(1, "01", "502", "-", "004");
     entry(2, "07", "470", "+", "002");  // no runner row: changes nothing
+    entry(3, "00", "455", "+", "001");  // no horse number: passed over like a blank one
     entry(18, "18", "444", " ", "000");
     ImportWH(wh, nullptr);
     EXPECT_EQ(Rows(QStringLiteral("SELECT Umaban, BaTaijyu, ZogenFugo, ZogenSa FROM UMA_RACE ORDER BY Umaban")),
-              (QList<QStringList>{{"01", "502", "-", "004"}, {"18", "444", " ", "000"}}));
+              (QList<QStringList>{{"00", "", "", ""}, {"01", "502", "-", "004"}, {"18", "444", " ", "000"}}));
 }
 
 TEST_F(ImportRaceTest, DataMiningRankFollowsThePredictedTimes) {

@@ -138,7 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "JVOpen RACE 20261202000000 1,DELETE,JVRead,import RA,JVRead,JVClose,JVClose", 0},
         StoredCase{"ReadEmptyFile", 0, 0, {}, {-402}, true, "JVRead Error：ダウンロードしたファイルが異常です(ファイルサイズ=0)",
                    "JVOpen RACE 20261202000000 1,DELETE,JVRead,import RA,JVRead,JVClose,JVClose", 0},
-        StoredCase{"ReadOtherFailureShowsNoText", 0, 0, {}, {-999}, true, "レース詳細取得処理中(RA)",
+        StoredCase{"ReadFailureTheTableDoesNotNameStaysVisible", 0, 0, {}, {-999}, true, "JVRead Error：不明(-999)",
+                   "JVOpen RACE 20261202000000 1,DELETE,JVRead,import RA,JVRead,JVClose,JVClose", 0},
+        StoredCase{"ReadFailureWithAComponentText", 0, 0, {}, {-401}, true, "JVRead Error：JV-Link内部エラー(-401)",
                    "JVOpen RACE 20261202000000 1,DELETE,JVRead,import RA,JVRead,JVClose,JVClose", 0}),
     [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
 
@@ -212,6 +214,16 @@ TEST_F(JVDownloadTest, FailedReadStaysVisibleAtTheEndOfTheCommand) {
     EXPECT_EQ(window.text(), QStringLiteral("JVRead Error：ダウンロード失敗"));
 }
 
+TEST_F(JVDownloadTest, UnnamedReadFailureIsListedAtTheEndOfTheCommand) {
+    jv.stored(QStringLiteral("RACE")).record(raRecord()).code(-999);
+    jv.realtime(QStringLiteral("0B12"), QStringLiteral("20261216")).record(raRecord()).end();
+    JVCommand command(jv, window);
+    ASSERT_TRUE(command.stored(QStringLiteral("RACE"), QStringLiteral("20261202000000")));
+    ASSERT_TRUE(command.realtime(QStringLiteral("0B12"), QStringLiteral("20261216")));
+    command.finish();
+    EXPECT_EQ(window.text(), QStringLiteral("JVRead Error：不明(-999)"));
+}
+
 TEST_F(JVDownloadTest, MalformedRecordsAreCountedAndTheReadGoesOn) {
     const QByteArray good = raRecord();
     const QByteArray shortRecord = good.left(600) + "\r\n";
@@ -253,4 +265,71 @@ TEST_F(JVDownloadTest, RecordsShareCommitsButAFailureKeepsWhatWasWrittenAndEvent
     QCoreApplication::sendPostedEvents();
     DoEvents();
     EXPECT_FALSE(eventSawTransaction);
+}
+
+namespace {
+
+// A commit that the engine turns down: a deferred check that only the commit runs.
+void FailCommitsAfter(const QString& table, const QString& when) {
+    DB().executeScript(QStringLiteral("CREATE TABLE commit_parent (id INTEGER PRIMARY KEY);"
+                                      "CREATE TABLE commit_child (p INTEGER REFERENCES commit_parent (id) "
+                                      "DEFERRABLE INITIALLY DEFERRED);"
+                                      "CREATE TRIGGER commit_fails AFTER INSERT ON %1 WHEN %2 "
+                                      "BEGIN INSERT INTO commit_child VALUES (1); END;")
+                           .arg(table, when));
+}
+
+}  // namespace
+
+TEST_F(JVDownloadTest, FailedCommitAtTheEndOfTheBatchThrowsFromFinishNotFromADestructor) {
+    ProgramFolder folder;
+    OpenTestDatabase(folder);
+    DB().execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    FailCommitsAfter(QStringLiteral("t"), QStringLiteral("NEW.n = 2"));
+    {
+        ImportBatch batch;
+        {
+            RecordWrites w;
+            w.exec(QStringLiteral("INSERT INTO t (n) VALUES (?)"), {2});
+        }
+        EXPECT_TRUE(DB().inTransaction());
+        EXPECT_THROW(batch.finish(), Error);
+    }
+    EXPECT_FALSE(DB().inTransaction());
+    EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 0);
+
+    // The next batch writes as usual.
+    ImportBatch batch;
+    RecordWrites w;
+    w.exec(QStringLiteral("INSERT INTO t (n) VALUES (?)"), {3});
+    batch.finish();
+    EXPECT_FALSE(DB().inTransaction());
+    EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(), 1);
+}
+
+TEST_F(JVDownloadTest, FailedCommitAtTheEndOfAReadLeavesTheCommandThroughItsGuard) {
+    ProgramFolder folder;
+    OpenTestDatabase(folder);
+    DB().execute(QStringLiteral("CREATE TABLE t (n INTEGER)"));
+    FailCommitsAfter(QStringLiteral("t"), QStringLiteral("NEW.n = 2"));
+    int record = 0;
+    SetImporter(QStringLiteral("RA"), 1272, [&](const QByteArray&, JVMessage*) {
+        RecordWrites w;
+        w.exec(QStringLiteral("INSERT INTO t (n) VALUES (?)"), {++record});
+        w.commit();
+        if (record == 1) {
+            QThread::msleep(25);  // the first record's rows are committed at this yield
+            ImportYield();
+        }
+    });
+    jv.stored(QStringLiteral("RACE")).records({raRecord(), raRecord()}).end();
+    EXPECT_THROW(stored(), Error);
+    EXPECT_FALSE(DB().inTransaction());
+    EXPECT_FALSE(jv.isOpen());
+    // What was committed before stays; the rows of the failed commit are not half there.
+    QStringList rows;
+    auto rs = DB().query(QStringLiteral("SELECT n FROM t ORDER BY n"));
+    while (rs.next())
+        rows << rs.str(0);
+    EXPECT_EQ(rows, QStringList{QStringLiteral("1")});
 }

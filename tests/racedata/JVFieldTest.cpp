@@ -5,6 +5,7 @@
 #include "tests/support/TextLabel.h"
 #include "tools/sim/JVRecordBuilder.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -58,6 +59,26 @@ TEST(JVFieldTest, NumberFields) {
     }
     EXPECT_THROW(GetFieldLng(withField("1"), 39, 4), Error);
     EXPECT_THROW(GetFieldHex(withField("1"), 41, 1), Error);
+}
+
+TEST(JVFieldTest, HexFieldsTooWideForThirtyTwoBitsAreRefused) {
+    const struct {
+        QByteArray field;
+        bool refused;
+        std::int32_t value;
+    } cases[] = {
+        {"7FFFFFFF", false, INT32_MAX},  {"-80000000", false, INT32_MIN}, {"80000000", true, 0},
+        {"FFFFFFFF", true, 0},           {"100000000", true, 0},          {"-80000001", true, 0},
+        {"FFFFFFFFFFFFFFFFFF", true, 0},  // wider than 64 bits as well
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field.toStdString());
+        const QByteArray rec = JVRecordBuilder("XX", 40).raw(5, c.field);
+        if (c.refused)
+            EXPECT_THROW(GetFieldHex(rec, 5, int(c.field.size())), Error);
+        else
+            EXPECT_EQ(GetFieldHex(rec, 5, int(c.field.size())), c.value);
+    }
 }
 
 TEST(JVFieldTest, DatesByKind) {

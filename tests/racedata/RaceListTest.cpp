@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -241,6 +242,54 @@ TEST_F(RaceListTest, DaysWithMoreRacecoursesThanButtonsStayReachable) {
     w.optJyoCD[5]->click();
     ASSERT_EQ(w.raceList().size(), 1);
     EXPECT_EQ(w.raceList()[0].JyoCD, QStringLiteral("10"));
+}
+
+TEST_F(RaceListTest, RacecourseButtonsFollowTheChosenDay) {
+    for (const char* jyo : {"05", "06", "08", "09", "10"})
+        schedule(QStringLiteral("20261212"), QLatin1String(jyo));
+    for (const char* jyo : {"05", "09"})
+        schedule(QStringLiteral("20261213"), QLatin1String(jyo));
+    schedule(QStringLiteral("20270105"), QStringLiteral("06"));  // a year whose days all lie ahead
+    frmBangumi& w = open();
+    ASSERT_EQ(gKaisaibi, QStringLiteral("20261213"));
+    const int fourButtons = w.fraJyo->height();
+    const auto chooseDay = [&](int index) {
+        w.cboMMDD->setCurrentIndex(index);
+        w.cboMMDD_Click();
+    };
+    const auto visibleButtons = [&] {
+        int n = 0;
+        for (QPushButton* b : w.optJyoCD)
+            n += b->isVisibleTo(&w) ? 1 : 0;
+        return n;
+    };
+
+    chooseDay(0);  // 12 December: five racecourses
+    EXPECT_EQ(visibleButtons(), 6);
+    EXPECT_GT(w.fraJyo->height(), fourButtons);
+    w.optJyoCD[5]->click();
+    EXPECT_EQ(w.selectedJyoCD(), QStringLiteral("10"));
+
+    chooseDay(1);  // 13 December: two racecourses, the frame as small as before
+    EXPECT_EQ(visibleButtons(), 3);
+    EXPECT_EQ(w.fraJyo->height(), fourButtons);
+    EXPECT_EQ(w.selectedJyoCD(), QStringLiteral("00"));
+    EXPECT_TRUE(w.optJyoCD[0]->isChecked());
+
+    // A year without a day to show: no racecourse stays chosen from the day before.
+    w.optJyoCD[2]->click();
+    ASSERT_EQ(w.selectedJyoCD(), QStringLiteral("09"));
+    w.cboYear->setCurrentIndex(1);
+    w.cboYear_Click();
+    EXPECT_TRUE(gKaisaibi.isEmpty());
+    EXPECT_EQ(w.selectedJyoCD(), QStringLiteral("00"));
+    EXPECT_TRUE(w.optJyoCD[0]->isChecked());
+    EXPECT_FALSE(w.optJyoCD[2]->isChecked());
+    EXPECT_EQ(w.optJyoCD[2]->palette().color(QPalette::ButtonText), QColor(0, 0, 0));
+    EXPECT_EQ(w.optJyoCD[0]->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+    EXPECT_EQ(visibleButtons(), 1);
+    EXPECT_EQ(w.fraJyo->height(), fourButtons);
+    EXPECT_TRUE(w.raceList().isEmpty());
 }
 
 TEST_F(RaceListTest, DetailSetsTheCurrentRaceAndOpensTheAnalysisScreen) {

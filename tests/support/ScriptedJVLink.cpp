@@ -67,6 +67,7 @@ int ScriptedJVLink::JVInit(const QString& softwareId) {
 int ScriptedJVLink::JVOpen(const QString& dataSpec, const QString& fromTime, int option, int& readCount,
                            int& downloadCount, QString& lastFileTimestamp) {
     calls << QStringLiteral("JVOpen %1 %2 %3").arg(dataSpec, fromTime).arg(option);
+    readNoted_ = false;
     readCount = 0;
     downloadCount = 0;
     lastFileTimestamp.clear();
@@ -111,6 +112,7 @@ int ScriptedJVLink::JVStatus() {
 
 int ScriptedJVLink::JVRTOpen(const QString& dataSpec, const QString& key) {
     calls << QStringLiteral("JVRTOpen %1 %2").arg(dataSpec, key);
+    readNoted_ = false;
     if (!initialised_)
         return kJVNotInitialised;
     if (open_)
@@ -126,6 +128,10 @@ int ScriptedJVLink::JVRTOpen(const QString& dataSpec, const QString& key) {
 }
 
 int ScriptedJVLink::JVRead(QByteArray& buffer, int size, QString& fileName) {
+    if (noteAtFirstRead && !readNoted_) {
+        calls << noteAtFirstRead();
+        readNoted_ = true;
+    }
     calls << QStringLiteral("JVRead");
     if (!initialised_)
         return kJVNotInitialised;

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <variant>
 
@@ -75,6 +76,9 @@ public:
     int JVSetUIProperties() override;
 
     QStringList calls;
+    // When set, what it gives is written into `calls` before the first JVRead after
+    // each open (the rows a test watches, as the read starts).
+    std::function<QString()> noteAtFirstRead;
     int initResult = kJVOk;
     int setupResult = kJVOk;
     // Whether an open is in progress (a successful open not yet closed).
@@ -88,6 +92,7 @@ private:
     Open* open_ = nullptr;
     QString fileName_;
     bool initialised_ = false;
+    bool readNoted_ = false;
 };
 
 }  // namespace koravel::test

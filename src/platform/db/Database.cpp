@@ -30,6 +30,8 @@ QString messageFor(int rc) {
         return QStringLiteral("データベースが壊れています。");
     case SQLITE_IOERR:
         return QStringLiteral("データベースの読み書きに失敗しました。");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("データベースの制約に反するため書き込めません。");
     default:
         return QStringLiteral("データベースの処理に失敗しました。");
     }
@@ -94,7 +96,11 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
-bool isConstraint(int rc) { return (rc & 0xff) == SQLITE_CONSTRAINT; }
+// A row that breaks a primary or unique key: the one failure a write may pass over.
+bool isKeyViolation(int extended) {
+    return extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE ||
+           extended == SQLITE_CONSTRAINT_ROWID;
+}
 
 }  // namespace
 
@@ -271,10 +277,11 @@ int Database::execute(const QString& sql, const QVariantList& params) {
     do {
         rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
+    const int extended = rc == SQLITE_DONE ? rc : sqlite3_extended_errcode(db_);
     release(sql, stmt);
     if (rc == SQLITE_DONE)
         return sqlite3_changes(db_);
-    if (isConstraint(rc))
+    if (isKeyViolation(extended))
         return 0;
     fail(rc, sql);
 }
@@ -313,6 +320,10 @@ Database::Transaction::~Transaction() {
 
 void Database::Transaction::commit() {
     db_.execute(QStringLiteral("COMMIT"));
+    // A commit the engine turned down leaves the transaction open (a deferred
+    // check failed): nothing was written, and the caller must hear of it.
+    if (db_.inTransaction())
+        throw Error(kSource, kErrDatabase + SQLITE_CONSTRAINT, messageFor(SQLITE_CONSTRAINT));
     open_ = false;
 }
 

@@ -50,9 +50,9 @@ private:
 };
 
 // The one connection to kd.mdb. Every value is bound; statements are cached
-// by their text. A statement whose row breaks a key or another constraint is
+// by their text. A statement whose row breaks a primary or unique key is
 // refused without failing (nothing written, execute() gives 0); any other
-// failure throws koravel::Error.
+// failure, other constraints included, throws koravel::Error.
 class Database {
 public:
     // Opens an existing database file with its password. Never creates one.
@@ -77,7 +77,8 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
 
-    // Begins a transaction; commits on commit(), rolls back when destroyed without it.
+    // Begins a transaction; commits on commit(), which throws when the commit
+    // fails, and rolls back when destroyed without it. Never throws when destroyed.
     class Transaction {
     public:
         explicit Transaction(Database& db);
