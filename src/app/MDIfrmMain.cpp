@@ -171,6 +171,15 @@ void MDIfrmMain::adoptForm(QWidget* form) {
     sub->move(at);
 }
 
+void MDIfrmMain::releaseForm(QWidget* form) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (sub->widget() == form) {
+            // The form has run its closing steps already; the frame's own close does not ask it again.
+            sub->close();
+            return;
+        }
+}
+
 void MDIfrmMain::raiseForm(QWidget* form) {
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
         if (sub->widget() == form) {

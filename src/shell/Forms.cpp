@@ -6,16 +6,26 @@
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 
 namespace koravel {
 
 namespace {
+
+// Sees every close of a loaded window. A window that accepts its close is no
+// longer loaded from that moment, and its frame in the main window goes with it.
+class CloseWatch : public QObject {
+public:
+    CloseWatch();
+    bool eventFilter(QObject* watched, QEvent* e) override;
+};
 
 struct Registry {
     QHash<QString, FormFactory> factories;
     QHash<QString, FormCommand> commands;
     QList<QPointer<QWidget>> loaded;
     FormHost* host = nullptr;
+    CloseWatch* watch = nullptr;
 };
 
 Registry& reg() {
@@ -23,7 +33,36 @@ Registry& reg() {
     return r;
 }
 
+CloseWatch& watch() {
+    if (!reg().watch)
+        reg().watch = new CloseWatch;
+    return *reg().watch;
+}
+
 void prune() { reg().loaded.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); }); }
+
+bool isLoaded(const QWidget* w) {
+    return std::any_of(reg().loaded.begin(), reg().loaded.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+CloseWatch::CloseWatch() : QObject(QCoreApplication::instance()) {}
+
+bool CloseWatch::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::Close || !watched->isWidgetType())
+        return false;
+    auto* form = static_cast<QWidget*>(watched);
+    if (!isLoaded(form))
+        return false;
+    // The window's own closing steps decide; only then is it known whether it goes.
+    const QPointer<QWidget> alive = form;
+    watched->event(e);
+    if (alive && e->isAccepted()) {
+        reg().loaded.removeAll(alive);
+        if (reg().host)
+            reg().host->releaseForm(form);
+    }
+    return true;
+}
 
 bool isMainForm(const QWidget* w) {
     return w->objectName() == QLatin1String("frmBunseki") || w->objectName() == QLatin1String("frmBangumi");
@@ -52,8 +91,10 @@ void TrackForm(QWidget* form, const QString& name) {
     form->setObjectName(name);
     form->setAttribute(Qt::WA_DeleteOnClose);
     prune();
-    if (!reg().loaded.contains(form))
+    if (!reg().loaded.contains(form)) {
         reg().loaded.append(form);
+        form->installEventFilter(&watch());
+    }
 }
 
 QWidget* FindForm(const QString& name) {
