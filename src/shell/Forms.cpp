@@ -1,10 +1,12 @@
 #include "shell/Forms.h"
 
+#include "platform/ui/Modal.h"
 #include "shell/ReportError.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -13,11 +15,22 @@ namespace koravel {
 namespace {
 
 // Sees every close of a loaded window. A window that accepts its close is no
-// longer loaded from that moment, and its frame in the main window goes with it.
+// longer loaded from that moment, and its frame in the main window goes with
+// it. While a box or modal dialog is open, a close waits until it is gone, so
+// that no window is destroyed under the box it opened.
 class CloseWatch : public QObject {
 public:
     CloseWatch();
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void forget() {
+        waiting_.clear();
+        retry_.stop();
+    }
+
+private:
+    void retry();
+    QList<QPointer<QWidget>> waiting_;
+    QTimer retry_;
 };
 
 struct Registry {
@@ -45,7 +58,10 @@ bool isLoaded(const QWidget* w) {
     return std::any_of(reg().loaded.begin(), reg().loaded.end(), [w](const QPointer<QWidget>& p) { return p == w; });
 }
 
-CloseWatch::CloseWatch() : QObject(QCoreApplication::instance()) {}
+CloseWatch::CloseWatch() : QObject(QCoreApplication::instance()) {
+    retry_.setInterval(100);
+    connect(&retry_, &QTimer::timeout, this, [this] { retry(); });
+}
 
 bool CloseWatch::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() != QEvent::Close || !watched->isWidgetType())
@@ -53,15 +69,35 @@ bool CloseWatch::eventFilter(QObject* watched, QEvent* e) {
     auto* form = static_cast<QWidget*>(watched);
     if (!isLoaded(form))
         return false;
+    if (IsModalOpen(form)) {
+        e->ignore();
+        if (!waiting_.contains(form))
+            waiting_.append(form);
+        retry_.start();
+        return true;
+    }
     // The window's own closing steps decide; only then is it known whether it goes.
     const QPointer<QWidget> alive = form;
     watched->event(e);
     if (alive && e->isAccepted()) {
         reg().loaded.removeAll(alive);
+        waiting_.removeAll(alive);
         if (reg().host)
             reg().host->releaseForm(form);
     }
     return true;
+}
+
+void CloseWatch::retry() {
+    waiting_.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    const QList<QPointer<QWidget>> due = waiting_;
+    for (const QPointer<QWidget>& w : due)
+        if (w && !IsModalOpen(w)) {
+            waiting_.removeAll(w);
+            w->close();
+        }
+    if (waiting_.isEmpty())
+        retry_.stop();
 }
 
 bool isMainForm(const QWidget* w) {
@@ -83,6 +119,8 @@ void UnregisterForms() {
     reg().commands.clear();
     reg().loaded.clear();
     reg().host = nullptr;
+    if (reg().watch)
+        reg().watch->forget();
 }
 
 bool IsFormAvailable(const QString& name) { return reg().factories.contains(name); }

@@ -28,7 +28,7 @@ QList<QWidget*> LoadedForms();
 QWidget* ShowForm(const QString& name);
 
 // Lets every loaded window run its closing steps (storing what it holds).
-// Gives false when one of them refused to close.
+// Gives false when one of them refused to close or has to wait for an open box.
 bool CloseAllForms();
 
 // The main window puts the forms inside itself and owns the status bar.

@@ -6,6 +6,7 @@
 #include "ipat/LoginInfo.h"
 #include "ipat/frmLoginSettei.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Modal.h"
 #include "racedata/JVLinkFactory.h"
 #include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
@@ -15,11 +16,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -37,6 +41,13 @@ public:
     void LoadKaime(frmBunseki& s) override { *gSteps << QStringLiteral("LoadKaime ") + s.race().raceNo; }
     void SaveKaime(frmBunseki& s) override { *gSteps << QStringLiteral("SaveKaime ") + s.race().raceNo; }
 };
+
+// Lets the event loop run for a while, as the program's own loop would.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 class WindowFramesTest : public ::testing::Test {
 protected:
@@ -189,4 +200,70 @@ TEST_F(WindowFramesTest, LoginSettingsLeaveNoFrameHoweverTheyClose) {
         EXPECT_EQ(row.netId, QStringLiteral("id1"));  // only "設定" stored
         EXPECT_EQ(gNetId, QStringLiteral("id1"));
     }
+}
+
+TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
+    struct Case {
+        const char* name;
+        bool wholeProgram;
+    } cases[] = {{"the screen is closed", false}, {"the main window is closed", true}};
+    RegisterForm(QStringLiteral("frmGra"), [] { return new QWidget; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<frmBunseki> screen = detail(1);
+        ASSERT_NE(screen, nullptr);
+        steps.clear();
+        boxes.clear();
+        boxes.expect();
+        // The graph button without odds warns; behind the box, a close comes in,
+        // as the end of the program retries it every 100 ms.
+        boxes.whileOpen = [&] {
+            if (c.wholeProgram)
+                main->close();
+            else
+                EXPECT_FALSE(screen->close());
+            EXPECT_EQ(joined(steps), "");
+            if (HasFailure())
+                return;  // the screen is gone under its own box: stop before it is deleted
+            spin(250);
+            ASSERT_FALSE(screen.isNull());
+            EXPECT_TRUE(screen->isVisible());
+            EXPECT_EQ(joined(steps), "");
+            EXPECT_NE(gDB, nullptr);
+            EXPECT_FALSE(main.isNull());
+        };
+        screen->cmdGraf->click();
+        boxes.whileOpen = {};
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        ASSERT_FALSE(HasFailure());
+        // The box is gone: the close goes through, closing steps and all.
+        spin(250);
+        EXPECT_TRUE(screen.isNull());
+        EXPECT_EQ(joined(steps), "SaveKaime 01");
+        if (c.wholeProgram) {
+            EXPECT_EQ(gDB, nullptr);
+            EXPECT_TRUE(main.isNull());
+        } else {
+            EXPECT_EQ(frames(), kRaceListOnly);
+        }
+    }
+}
+
+TEST_F(WindowFramesTest, AModalWindowClosesItselfButNotUnderItsOwnBox) {
+    QPointer<QDialog> dialog = new QDialog(main);
+    TrackForm(dialog, QStringLiteral("frmMarkYoso"));
+    SetModalDriver([&](QDialog& d) {
+        boxes.expect();
+        boxes.whileOpen = [&] { EXPECT_FALSE(d.close()); };
+        MsgBox(QStringLiteral("確認"), vbOKOnly | vbInformation, QStringLiteral("メッセージ"));
+        boxes.whileOpen = {};
+        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), &d);
+        EXPECT_TRUE(d.close());
+        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), nullptr);
+        return d.result();
+    });
+    ShowModal(*dialog);
+    SetModalDriver(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
