@@ -291,7 +291,7 @@ void frmBunseki::writeSettings() {
 
 void frmBunseki::closeEvent(QCloseEvent* e) {
     // A long operation is still using the screen: close once it has ended.
-    if (mBusy) {
+    if (isBusy()) {
         mCloseWhenDone = true;
         lblMsg->setText(QStringLiteral("処理が終わりしだい画面を閉じます"));
         e->ignore();
@@ -332,7 +332,13 @@ void frmBunseki::optGamen_Click(int index) {
 }
 
 void frmBunseki::SetButtonsEnabled(bool enabled) {
-    mBusy = !enabled;
+    // Operations nest (the bet-type change inside a rebuild): the buttons come
+    // back when the outermost one ends. An end without a start counts nothing.
+    if (!enabled)
+        ++mBusyDepth;
+    else if (mBusyDepth > 0)
+        --mBusyDepth;
+    enabled = mBusyDepth == 0;
     for (const char* name : kSwitchedButtons)
         if (auto* w = findChild<QWidget*>(QLatin1String(name)))
             w->setEnabled(enabled && available(w));
@@ -390,7 +396,7 @@ void frmBunseki::RebuildAfterRefresh() {
 }
 
 void frmBunseki::UpDown1_UpClick() {
-    if (mBusy)
+    if (isBusy())
         return;
     SetButtonsEnabled(false);
     Guard(QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] {
@@ -406,7 +412,7 @@ void frmBunseki::UpDown1_UpClick() {
 }
 
 void frmBunseki::UpDown1_DownClick() {
-    if (mBusy)
+    if (isBusy())
         return;
     SetButtonsEnabled(false);
     Guard(QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] {
@@ -429,7 +435,7 @@ void frmBunseki::UpDown1_DownClick() {
 }
 
 void frmBunseki::cmdOddsShutoku_Click() {
-    if (mBusy)
+    if (isBusy())
         return;
     for (const auto& p : mParts)
         if (p->HasRefresh()) {

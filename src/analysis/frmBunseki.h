@@ -38,9 +38,11 @@ public:
     // opens and moved only by its arrows.
     const RaceKey& race() const { return mRace; }
 
+    // Each false starts an operation and each true ends one; the buttons are
+    // off while any runs.
     void SetButtonsEnabled(bool enabled);
     // True while a long operation of the screen runs; nothing else may start then.
-    bool isBusy() const { return mBusy; }
+    bool isBusy() const { return mBusyDepth > 0; }
 
     void optGamen_Click(int index);
     void optChk2_Click(int index);
@@ -122,7 +124,7 @@ private:
     bool available(QWidget* button) const;
 
     RaceKey mRace;
-    bool mBusy = false;
+    int mBusyDepth = 0;
     bool mClosed = false;
     bool mCloseWhenDone = false;
     std::unique_ptr<JVLink> JVLink1;

@@ -2,6 +2,7 @@
 
 #include "ipat/LoginInfo.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/Looks.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -142,8 +143,9 @@ bool MDIfrmMain::event(QEvent* e) {
 void MDIfrmMain::closeEvent(QCloseEvent* e) {
     // The windows store what they hold (the analysis screen its allocation
     // table and settings) while the database is still open.
-    // A window at work (a download, a vote) closes when it is done; the end waits for it.
-    if (!CloseAllForms()) {
+    // A window at work (a download, a vote) closes when it is done, and none closes
+    // under an open box; the end waits for them.
+    if (IsModalOpen(this) || !CloseAllForms()) {
         e->ignore();
         QTimer::singleShot(100, this, [this] { close(); });
         return;
@@ -169,6 +171,15 @@ void MDIfrmMain::adoptForm(QWidget* form) {
     const QMargins frame = sub->contentsMargins();
     sub->resize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
     sub->move(at);
+}
+
+void MDIfrmMain::releaseForm(QWidget* form) {
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (sub->widget() == form) {
+            // The form has run its closing steps already; the frame's own close does not ask it again.
+            sub->close();
+            return;
+        }
 }
 
 void MDIfrmMain::raiseForm(QWidget* form) {

@@ -47,6 +47,7 @@ public:
     QAction* mnuVersion;
 
     void adoptForm(QWidget* form) override;
+    void releaseForm(QWidget* form) override;
     void raiseForm(QWidget* form) override;
     void setStatusText(const QString& text) override;
     void endProgram() override { close(); }

@@ -1,21 +1,44 @@
 #include "shell/Forms.h"
 
+#include "platform/ui/Modal.h"
 #include "shell/ReportError.h"
 
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace koravel {
 
 namespace {
+
+// Sees every close of a loaded window. A window that accepts its close is no
+// longer loaded from that moment, and its frame in the main window goes with
+// it. While a box or modal dialog is open, a close waits until it is gone, so
+// that no window is destroyed under the box it opened.
+class CloseWatch : public QObject {
+public:
+    CloseWatch();
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void forget() {
+        waiting_.clear();
+        retry_.stop();
+    }
+
+private:
+    void retry();
+    QList<QPointer<QWidget>> waiting_;
+    QTimer retry_;
+};
 
 struct Registry {
     QHash<QString, FormFactory> factories;
     QHash<QString, FormCommand> commands;
     QList<QPointer<QWidget>> loaded;
     FormHost* host = nullptr;
+    CloseWatch* watch = nullptr;
 };
 
 Registry& reg() {
@@ -23,7 +46,59 @@ Registry& reg() {
     return r;
 }
 
+CloseWatch& watch() {
+    if (!reg().watch)
+        reg().watch = new CloseWatch;
+    return *reg().watch;
+}
+
 void prune() { reg().loaded.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); }); }
+
+bool isLoaded(const QWidget* w) {
+    return std::any_of(reg().loaded.begin(), reg().loaded.end(), [w](const QPointer<QWidget>& p) { return p == w; });
+}
+
+CloseWatch::CloseWatch() : QObject(QCoreApplication::instance()) {
+    retry_.setInterval(100);
+    connect(&retry_, &QTimer::timeout, this, [this] { retry(); });
+}
+
+bool CloseWatch::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() != QEvent::Close || !watched->isWidgetType())
+        return false;
+    auto* form = static_cast<QWidget*>(watched);
+    if (!isLoaded(form))
+        return false;
+    if (IsModalOpen(form)) {
+        e->ignore();
+        if (!waiting_.contains(form))
+            waiting_.append(form);
+        retry_.start();
+        return true;
+    }
+    // The window's own closing steps decide; only then is it known whether it goes.
+    const QPointer<QWidget> alive = form;
+    watched->event(e);
+    if (alive && e->isAccepted()) {
+        reg().loaded.removeAll(alive);
+        waiting_.removeAll(alive);
+        if (reg().host)
+            reg().host->releaseForm(form);
+    }
+    return true;
+}
+
+void CloseWatch::retry() {
+    waiting_.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    const QList<QPointer<QWidget>> due = waiting_;
+    for (const QPointer<QWidget>& w : due)
+        if (w && !IsModalOpen(w)) {
+            waiting_.removeAll(w);
+            w->close();
+        }
+    if (waiting_.isEmpty())
+        retry_.stop();
+}
 
 bool isMainForm(const QWidget* w) {
     return w->objectName() == QLatin1String("frmBunseki") || w->objectName() == QLatin1String("frmBangumi");
@@ -44,6 +119,8 @@ void UnregisterForms() {
     reg().commands.clear();
     reg().loaded.clear();
     reg().host = nullptr;
+    if (reg().watch)
+        reg().watch->forget();
 }
 
 bool IsFormAvailable(const QString& name) { return reg().factories.contains(name); }
@@ -52,8 +129,10 @@ void TrackForm(QWidget* form, const QString& name) {
     form->setObjectName(name);
     form->setAttribute(Qt::WA_DeleteOnClose);
     prune();
-    if (!reg().loaded.contains(form))
+    if (!reg().loaded.contains(form)) {
         reg().loaded.append(form);
+        form->installEventFilter(&watch());
+    }
 }
 
 QWidget* FindForm(const QString& name) {

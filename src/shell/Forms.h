@@ -17,7 +17,8 @@ void RegisterForm(const QString& name, FormFactory factory);
 void UnregisterForms();  // tests
 bool IsFormAvailable(const QString& name);
 
-// The window of that name if it is loaded, else nullptr.
+// The window of that name if it is loaded, else nullptr. A window stops being
+// loaded once it has accepted its close, before it is deleted.
 QWidget* FindForm(const QString& name);
 // Every loaded window, in load order.
 QList<QWidget*> LoadedForms();
@@ -27,7 +28,7 @@ QList<QWidget*> LoadedForms();
 QWidget* ShowForm(const QString& name);
 
 // Lets every loaded window run its closing steps (storing what it holds).
-// Gives false when one of them refused to close.
+// Gives false when one of them refused to close or has to wait for an open box.
 bool CloseAllForms();
 
 // The main window puts the forms inside itself and owns the status bar.
@@ -35,6 +36,8 @@ class FormHost {
 public:
     virtual ~FormHost() = default;
     virtual void adoptForm(QWidget* form) = 0;
+    // The form has accepted its close: its frame closes with it.
+    virtual void releaseForm(QWidget* form) { (void)form; }
     virtual void raiseForm(QWidget* form) = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual void endProgram() = 0;

@@ -174,6 +174,36 @@ TEST_F(frmBunsekiTest, NothingStartsWhileALongOperationRuns) {
     EXPECT_FALSE(s.isBusy());
 }
 
+TEST_F(frmBunsekiTest, ANestedOperationLeavesTheScreenBusyUntilTheOuterOneEnds) {
+    frmBunseki& s = open("05");
+    bool closed = true;
+    log.during = [&](frmBunseki& screen) {
+        // An operation inside the race move, as the bet-type change runs inside a rebuild.
+        screen.SetButtonsEnabled(false);
+        screen.SetButtonsEnabled(true);
+        EXPECT_TRUE(screen.isBusy());
+        EXPECT_FALSE(screen.cmdClose->isEnabled());
+        EXPECT_FALSE(screen.UpDown1->isEnabled());
+        closed = screen.close();
+    };
+    s.UpDown1_Down->click();
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(s.isBusy());
+    EXPECT_TRUE(s.cmdClose->isEnabled());
+    log.during = {};
+
+    // An end without a start does not leave a later operation unguarded.
+    delete screen.data();
+    frmBunseki& again = open("05");
+    again.SetButtonsEnabled(true);
+    again.SetButtonsEnabled(false);
+    EXPECT_TRUE(again.isBusy());
+    EXPECT_FALSE(again.cmdClose->isEnabled());
+    again.SetButtonsEnabled(true);
+    EXPECT_FALSE(again.isBusy());
+    EXPECT_TRUE(again.cmdClose->isEnabled());
+}
+
 TEST_F(frmBunsekiTest, ClosingDuringALongOperationWaitsForItsEnd) {
     frmBunseki& s = open("05");
     bool closed = true;

@@ -17,6 +17,8 @@ ScriptedMsgBox::~ScriptedMsgBox() { SetMessageBoxes(nullptr); }
 
 MsgResult ScriptedMsgBox::show(const QString& text, unsigned style, const QString& title) {
     shown_.push_back({text, style, title});
+    if (whileOpen)
+        whileOpen();
     if (answers_.empty()) {
         ADD_FAILURE() << "unexpected message box \"" << title.toStdString() << "\": " << text.toStdString();
         return (style & kMsgButtonMask) == vbYesNo ? vbNo : vbOK;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace koravel::test {
@@ -32,6 +33,8 @@ public:
     const std::vector<ShownBox>& shown() const { return shown_; }
     QStringList texts() const;
     void clear() { shown_.clear(); answers_.clear(); }
+    // Runs while each box is open, before it is answered (what happens behind a box).
+    std::function<void()> whileOpen;
 
 private:
     std::deque<MsgResult> answers_;

@@ -1,6 +1,7 @@
 #include "platform/ui/MsgBox.h"
 
 #include "platform/ui/Looks.h"
+#include "platform/ui/Modal.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -56,6 +57,7 @@ MessageBoxes*& current() {
 MsgResult MsgBox(const QString& text, unsigned style, const QString& title) {
     static RealMessageBoxes real;
     MessageBoxes* boxes = current() ? current() : &real;
+    const ModalScope scope(nullptr);
     return boxes->show(text, style, title);
 }
 

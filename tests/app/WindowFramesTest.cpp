@@ -1,0 +1,269 @@
+// The windows of the program inside the real main window: each one's frame
+// comes and goes with it, whichever way it is closed.
+#include "analysis/frmBunseki.h"
+#include "app/MDIfrmMain.h"
+#include "ipat/IpatForms.h"
+#include "ipat/LoginInfo.h"
+#include "ipat/frmLoginSettei.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Modal.h"
+#include "racedata/JVLinkFactory.h"
+#include "racedata/frmBangumi.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "tests/support/ScriptedJVLink.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+QStringList* gSteps = nullptr;
+
+std::string joined(const QStringList& list) { return list.join(QStringLiteral(", ")).toStdString(); }
+
+// Notes the storing and loading of the allocation table, with the race it ran for.
+class StoringPart : public BunsekiPart {
+public:
+    void LoadKaime(frmBunseki& s) override { *gSteps << QStringLiteral("LoadKaime ") + s.race().raceNo; }
+    void SaveKaime(frmBunseki& s) override { *gSteps << QStringLiteral("SaveKaime ") + s.race().raceNo; }
+};
+
+// Lets the event loop run for a while, as the program's own loop would.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+class WindowFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        UnregisterForms();
+        ClearBunsekiParts();
+        gSteps = &steps;
+        OpenTestDatabase(folder);
+        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
+        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
+        for (int race = 1; race <= 3; ++race)
+            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
+                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '05', ?, ?, 'テスト特別', '13', '005')"),
+                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        RegisterRaceDataForms();
+        RegisterAnalysisForms();
+        RegisterIpatForms();
+        RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<StoringPart>(); });
+        main = new MDIfrmMain;
+        main->show();
+        main->Form_Activate();
+        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
+        ASSERT_NE(raceList, nullptr);
+        ASSERT_EQ(raceList->raceList().size(), 3);
+    }
+    void TearDown() override {
+        delete main.data();
+        for (QWidget* w : LoadedForms())
+            delete w;
+        ClearBunsekiParts();
+        SetJVLinkFactory({});
+        UnregisterForms();
+        ResetGlobals();
+        gSteps = nullptr;
+    }
+
+    // The frames of the main window once closed windows are gone, each by the
+    // window it holds; a frame left empty or hidden says so.
+    std::string frames() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList out;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList()) {
+            QString name = sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)");
+            if (!sub->isVisible())
+                name += QStringLiteral(" (hidden)");
+            out << name;
+        }
+        return joined(out);
+    }
+    QMdiSubWindow* frameOf(QWidget* form) {
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (sub->widget() == form)
+                return sub;
+        return nullptr;
+    }
+    frmBunseki* detail(int row) {
+        raceList->cmdYomikomi[row]->click();
+        return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+    }
+
+    ProgramFolder folder;
+    ScriptedMsgBox boxes;
+    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
+    QStringList steps;
+    QPointer<MDIfrmMain> main;
+    QPointer<frmBangumi> raceList;
+};
+
+const std::string kRaceListOnly = "frmBangumi";
+const std::string kWithScreen = "frmBangumi, frmBunseki";
+
+}  // namespace
+
+TEST_F(WindowFramesTest, AnalysisScreenClosedByItsButtonTakesItsFrameWithIt) {
+    EXPECT_EQ(frames(), kRaceListOnly);
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        steps.clear();
+        QPointer<frmBunseki> screen = detail(1);
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->race().raceNo, QStringLiteral("01"));
+        EXPECT_EQ(frames(), kWithScreen);
+        EXPECT_EQ(main->mdiArea->activeSubWindow(), frameOf(screen));
+        screen->cmdClose->click();
+        EXPECT_EQ(joined(steps), "LoadKaime 01, SaveKaime 01");
+        EXPECT_EQ(frames(), kRaceListOnly);
+        EXPECT_TRUE(screen.isNull());
+        EXPECT_EQ(FindForm(QStringLiteral("frmBunseki")), nullptr);
+    }
+    ASSERT_NE(frameOf(raceList), nullptr);
+    EXPECT_TRUE(frameOf(raceList)->isVisible());
+}
+
+TEST_F(WindowFramesTest, DetailWhileAScreenIsOpenClosesItAndShowsTheNewRace) {
+    QPointer<frmBunseki> first = detail(1);
+    ASSERT_NE(first, nullptr);
+    first->txtToshiKin->setText(QStringLiteral("3300"));
+    steps.clear();
+
+    QPointer<frmBunseki> second = detail(2);
+    // The old screen stored what it held under its own race before the new one loaded.
+    EXPECT_EQ(joined(steps), "SaveKaime 01, LoadKaime 02");
+    EXPECT_EQ(GetSetting(QStringLiteral("txtToshiKin")), QStringLiteral("3300"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second.data(), first.data());
+    EXPECT_EQ(frames(), kWithScreen);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(FindForm(QStringLiteral("frmBunseki")), second.data());
+    EXPECT_EQ(second->race().raceNo, QStringLiteral("02"));
+    EXPECT_EQ(second->txtToshiKin->text(), QStringLiteral("3300"));
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(main->mdiArea->activeSubWindow(), frameOf(second));
+
+    second->cmdClose->click();
+    EXPECT_EQ(frames(), kRaceListOnly);
+}
+
+TEST_F(WindowFramesTest, LoginSettingsLeaveNoFrameHoweverTheyClose) {
+    QAction* menu = main->findChild<QAction*>(QStringLiteral("mnuLogin"));
+    ASSERT_NE(menu, nullptr);
+    struct Case {
+        const char* name;
+        std::function<void(frmLoginSettei&, QMdiSubWindow&)> close;
+    } cases[] = {
+        {"設定", [](frmLoginSettei& f, QMdiSubWindow&) { f.cmdSetei->click(); }},
+        {"閉じる", [](frmLoginSettei& f, QMdiSubWindow&) { f.cmdClose->click(); }},
+        {"the frame's close box", [](frmLoginSettei&, QMdiSubWindow& frame) { frame.close(); }},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu->trigger();
+        QPointer<frmLoginSettei> form = qobject_cast<frmLoginSettei*>(FindForm(QStringLiteral("frmLoginSettei")));
+        ASSERT_NE(form, nullptr);
+        QMdiSubWindow* frame = frameOf(form);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frames(), "frmBangumi, frmLoginSettei");
+        EXPECT_FALSE(raceList->isEnabled());
+        const QString id = QStringLiteral("id%1").arg(++round);
+        form->txtNetId->setText(id);
+        c.close(*form, *frame);
+        EXPECT_EQ(frames(), kRaceListOnly);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(FindForm(QStringLiteral("frmLoginSettei")), nullptr);
+        EXPECT_TRUE(raceList->isEnabled());
+        LoginInfoRow row;
+        ASSERT_TRUE(LoadLoginInfo(QStringLiteral("1"), row));
+        EXPECT_EQ(row.netId, QStringLiteral("id1"));  // only "設定" stored
+        EXPECT_EQ(gNetId, QStringLiteral("id1"));
+    }
+}
+
+TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
+    struct Case {
+        const char* name;
+        bool wholeProgram;
+    } cases[] = {{"the screen is closed", false}, {"the main window is closed", true}};
+    RegisterForm(QStringLiteral("frmGra"), [] { return new QWidget; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<frmBunseki> screen = detail(1);
+        ASSERT_NE(screen, nullptr);
+        steps.clear();
+        boxes.clear();
+        boxes.expect();
+        // The graph button without odds warns; behind the box, a close comes in,
+        // as the end of the program retries it every 100 ms.
+        boxes.whileOpen = [&] {
+            if (c.wholeProgram)
+                main->close();
+            else
+                EXPECT_FALSE(screen->close());
+            EXPECT_EQ(joined(steps), "");
+            if (HasFailure())
+                return;  // the screen is gone under its own box: stop before it is deleted
+            spin(250);
+            ASSERT_FALSE(screen.isNull());
+            EXPECT_TRUE(screen->isVisible());
+            EXPECT_EQ(joined(steps), "");
+            EXPECT_NE(gDB, nullptr);
+            EXPECT_FALSE(main.isNull());
+        };
+        screen->cmdGraf->click();
+        boxes.whileOpen = {};
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        ASSERT_FALSE(HasFailure());
+        // The box is gone: the close goes through, closing steps and all.
+        spin(250);
+        EXPECT_TRUE(screen.isNull());
+        EXPECT_EQ(joined(steps), "SaveKaime 01");
+        if (c.wholeProgram) {
+            EXPECT_EQ(gDB, nullptr);
+            EXPECT_TRUE(main.isNull());
+        } else {
+            EXPECT_EQ(frames(), kRaceListOnly);
+        }
+    }
+}
+
+TEST_F(WindowFramesTest, AModalWindowClosesItselfButNotUnderItsOwnBox) {
+    QPointer<QDialog> dialog = new QDialog(main);
+    TrackForm(dialog, QStringLiteral("frmMarkYoso"));
+    SetModalDriver([&](QDialog& d) {
+        boxes.expect();
+        boxes.whileOpen = [&] { EXPECT_FALSE(d.close()); };
+        MsgBox(QStringLiteral("確認"), vbOKOnly | vbInformation, QStringLiteral("メッセージ"));
+        boxes.whileOpen = {};
+        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), &d);
+        EXPECT_TRUE(d.close());
+        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), nullptr);
+        return d.result();
+    });
+    ShowModal(*dialog);
+    SetModalDriver(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
