@@ -24,13 +24,17 @@ QByteArray programBytes() {
     return b;
 }
 
+// Long enough for three -lh5- blocks.
+QByteArray packedBytes() { return programBytes().repeated(2) + "end"; }
+
 LzhWriter sample() {
     LzhWriter w;
     w.file(QStringLiteral("Koravel2"), programBytes(), 0755)
         .file(QStringLiteral("readme.txt"), "new readme\r\n")
         .folder(QStringLiteral("docs"))
         .file(QStringLiteral("docs/説明書.txt"), "manual")
-        .file(QStringLiteral("empty.dat"), QByteArray());
+        .file(QStringLiteral("empty.dat"), QByteArray())
+        .fileLh5(QStringLiteral("packed.bin"), packedBytes());
     return w;
 }
 
@@ -68,6 +72,7 @@ TEST(LzhWriterTest, AnIndependentReaderTestsAndExtractsWhatItWrites) {
     EXPECT_EQ(read(QStringLiteral("Koravel2")), programBytes());
     EXPECT_EQ(read(QStringLiteral("readme.txt")), QByteArray("new readme\r\n"));
     EXPECT_EQ(read(QStringLiteral("empty.dat")), QByteArray());
+    EXPECT_EQ(read(QStringLiteral("packed.bin")), packedBytes());
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("out/Koravel2"))).isExecutable());
 
     // The reader notices a damaged member, so a pass above means the CRCs are right.
@@ -81,7 +86,7 @@ TEST(LzhWriterTest, AnIndependentReaderTestsAndExtractsWhatItWrites) {
 
 TEST(ReadLzhTest, GivesEveryMemberAsWritten) {
     const std::vector<ArchiveMember> m = ReadLzh(sample().symlink(QStringLiteral("link"), QStringLiteral("/etc/passwd")).bytes());
-    ASSERT_EQ(m.size(), 6u);
+    ASSERT_EQ(m.size(), 7u);
     EXPECT_EQ(m[0].path, QStringLiteral("Koravel2"));
     EXPECT_EQ(m[0].kind, ArchiveMember::Kind::File);
     EXPECT_EQ(m[0].data, programBytes());
@@ -92,8 +97,10 @@ TEST(ReadLzhTest, GivesEveryMemberAsWritten) {
     EXPECT_EQ(m[3].path, QStringLiteral("docs/説明書.txt"));
     EXPECT_EQ(m[3].data, QByteArray("manual"));
     EXPECT_EQ(m[4].data, QByteArray());
-    EXPECT_EQ(m[5].kind, ArchiveMember::Kind::Link);
-    EXPECT_EQ(m[5].linkTarget, QStringLiteral("/etc/passwd"));
+    EXPECT_EQ(m[5].path, QStringLiteral("packed.bin"));
+    EXPECT_EQ(m[5].data, packedBytes());
+    EXPECT_EQ(m[6].kind, ArchiveMember::Kind::Link);
+    EXPECT_EQ(m[6].linkTarget, QStringLiteral("/etc/passwd"));
 }
 
 TEST(ReadLzhTest, NamesThatLeaveTheFolderComeThroughForTheCallerToRefuse) {
@@ -108,6 +115,8 @@ TEST(ReadLzhTest, DamagedArchivesThrow) {
     const QByteArray good = sample().bytes();
     QByteArray badData = good;
     badData[badData.indexOf("new readme")] = 'N';
+    QByteArray badPacked = good;
+    badPacked[badPacked.size() - 10] = char(badPacked[badPacked.size() - 10] ^ 0x10);
     QByteArray badHeader = good;
     badHeader[3] = 'x';  // the method "-lh0-" of the first member
     const struct {
@@ -115,6 +124,7 @@ TEST(ReadLzhTest, DamagedArchivesThrow) {
         QByteArray bytes;
     } cases[] = {
         {"data CRC", badData},
+        {"packed data CRC", badPacked},
         {"header", badHeader},
         {"truncated", good.left(good.size() / 2)},
         {"empty", QByteArray()},

@@ -79,7 +79,7 @@ QByteArray newArchive() {
         .file(QStringLiteral("readme.txt"), "new readme")
         .folder(QStringLiteral("docs"))
         .file(QStringLiteral("docs/manual.txt"), "manual")
-        .file(QStringLiteral("Koravel2"), "new program", 0755)
+        .fileLh5(QStringLiteral("Koravel2"), "new program", 0755)
         .bytes();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/text/Cp932.h"
 
+#include <algorithm>
+
 namespace koravel::sim {
 
 namespace {
@@ -31,6 +33,47 @@ void ext(QByteArray& b, char type, const QByteArray& data) {
     le16(b, 0);  // patched when another follows
 }
 
+// Bits, the first in the highest place, as the LHA decoders read them.
+class BitWriter {
+public:
+    void put(unsigned value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            acc_ = (acc_ << 1) | ((value >> i) & 1);
+            if (++n_ == 8) {
+                out_.append(char(acc_));
+                acc_ = n_ = 0;
+            }
+        }
+    }
+    QByteArray finish() {
+        if (n_)
+            put(0, 8 - n_);
+        return out_;
+    }
+
+private:
+    QByteArray out_;
+    unsigned acc_ = 0;
+    int n_ = 0;
+};
+
+// -lh5- blocks of literals only. Each block: its code count; the code-length table's
+// code as a single code (10, which stands for length 8); 256 literals of length 8, so a
+// literal's code is its byte; the position table as a single code; then the bytes.
+QByteArray lh5Literals(const QByteArray& data) {
+    BitWriter w;
+    for (qsizetype at = 0; at < data.size(); at += 0xffff) {
+        const qsizetype n = std::min<qsizetype>(0xffff, data.size() - at);
+        w.put(unsigned(n), 16);
+        w.put(0, 5), w.put(10, 5);  // code-length codes: none, one code 10
+        w.put(256, 9);              // 256 literal lengths, all read with the one code
+        w.put(0, 4), w.put(0, 4);   // position codes: none, one code 0
+        for (qsizetype i = 0; i < n; ++i)
+            w.put(static_cast<unsigned char>(data[at + i]), 8);
+    }
+    return w.finish();
+}
+
 }  // namespace
 
 quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
@@ -43,17 +86,22 @@ quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
 }
 
 LzhWriter& LzhWriter::file(const QString& path, const QByteArray& data, unsigned mode) {
-    members_.push_back({path, data, "-lh0-", mode ? (kIfReg | (mode & 07777)) : 0u, {}});
+    members_.push_back({path, data, "-lh0-", data, mode ? (kIfReg | (mode & 07777)) : 0u, {}});
+    return *this;
+}
+
+LzhWriter& LzhWriter::fileLh5(const QString& path, const QByteArray& data, unsigned mode) {
+    members_.push_back({path, lh5Literals(data), "-lh5-", data, mode ? (kIfReg | (mode & 07777)) : 0u, {}});
     return *this;
 }
 
 LzhWriter& LzhWriter::folder(const QString& path) {
-    members_.push_back({path, {}, "-lhd-", kIfDir | 0755, {}});
+    members_.push_back({path, {}, "-lhd-", {}, kIfDir | 0755, {}});
     return *this;
 }
 
 LzhWriter& LzhWriter::symlink(const QString& path, const QString& target) {
-    members_.push_back({path, {}, "-lhd-", kIfLnk | 0777, target});
+    members_.push_back({path, {}, "-lhd-", {}, kIfLnk | 0777, target});
     return *this;
 }
 
@@ -77,11 +125,11 @@ QByteArray LzhWriter::header(const Member& m) {
     le16(h, 0);  // total header size, patched below
     h.append(m.method);
     le32(h, quint32(m.data.size()));
-    le32(h, quint32(m.data.size()));
+    le32(h, quint32(m.original.size()));
     le32(h, kStamp);
     h.append(char(0x20));  // MS-DOS attribute: archive
     h.append(char(2));     // header level
-    le16(h, LhaCrc16(m.data));
+    le16(h, LhaCrc16(m.original));
     h.append(m.mode ? 'U' : 'M');
     le16(h, 0);  // size of the first extended header
 

@@ -6,13 +6,15 @@
 
 namespace koravel::sim {
 
-// Writes LZH archives with level-2 headers: stored files ("-lh0-"), folders
-// and symbolic links ("-lhd-"). Enough for fixtures of the update archive.
+// Writes LZH archives with level-2 headers: stored files ("-lh0-"), files in
+// the "-lh5-" method (coded as literals only, so it compresses nothing but goes
+// through a reader's decoder), folders and symbolic links ("-lhd-").
 class LzhWriter {
 public:
     // A stored file; `path` uses '/' between folders. `mode` is the Unix mode
     // written into the header (0 leaves it out, as an MS-DOS archiver does).
     LzhWriter& file(const QString& path, const QByteArray& data, unsigned mode = 0);
+    LzhWriter& fileLh5(const QString& path, const QByteArray& data, unsigned mode = 0);
     LzhWriter& folder(const QString& path);
     LzhWriter& symlink(const QString& path, const QString& target);
 
@@ -22,8 +24,9 @@ public:
 private:
     struct Member {
         QString path;
-        QByteArray data;
+        QByteArray data;    // as stored in the archive
         QByteArray method;
+        QByteArray original;  // before coding
         unsigned mode = 0;
         QString linkTarget;
     };

@@ -1,5 +1,6 @@
 // mklzh: writes an LZH archive of stored members with our writer.
-//   mklzh OUT.lzh NAME=LOCALFILE ...    NAME is the path inside the archive
+//   mklzh [--lh5] OUT.lzh NAME=LOCALFILE ...    NAME is the path inside the archive
+// --lh5: members in the -lh5- method (literals only: as large as stored)
 #include "tools/sim/LzhWriter.h"
 
 #include <QCoreApplication>
@@ -9,9 +10,12 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool lh5 = !args.isEmpty() && args.first() == QLatin1String("--lh5");
+    if (lh5)
+        args.removeFirst();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: mklzh OUT.lzh NAME=LOCALFILE ...\n");
+        std::fprintf(stderr, "usage: mklzh [--lh5] OUT.lzh NAME=LOCALFILE ...\n");
         return 2;
     }
     koravel::sim::LzhWriter writer;
@@ -22,7 +26,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         const unsigned mode = QFileInfo(f).isExecutable() ? 0755 : 0644;
-        writer.file(spec.section(QLatin1Char('='), 0, 0), f.readAll(), mode);
+        const QString name = spec.section(QLatin1Char('='), 0, 0);
+        if (lh5)
+            writer.fileLh5(name, f.readAll(), mode);
+        else
+            writer.file(name, f.readAll(), mode);
     }
     QFile out(args[0]);
     const QByteArray bytes = writer.bytes();
