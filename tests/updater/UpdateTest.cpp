@@ -45,6 +45,8 @@ public:
     QString failPath;
     QString archivePath, stagingPath;
     std::optional<QByteArray> archiveAtStaging;
+    // Put in place of the archive file right after it was written (someone swapping it).
+    std::optional<QByteArray> swapArchive;
 
     Kind kind(const QString& p) override { return real().kind(p); }
     QStringList list(const QString& p) override { return real().list(p); }
@@ -53,7 +55,12 @@ public:
         const QByteArray b = real().read(p);
         return hit(Op::Read, p) ? b + "!" : b;
     }
-    void write(const QString& p, const QByteArray& d, bool x) override { check(Op::Write, p), real().write(p, d, x); }
+    void write(const QString& p, const QByteArray& d, bool x) override {
+        check(Op::Write, p);
+        real().write(p, d, x);
+        if (p == archivePath && swapArchive)
+            real().write(p, *swapArchive, false);
+    }
     void rename(const QString& a, const QString& b) override { check(Op::Rename, a), real().rename(a, b); }
     void link(const QString& a, const QString& b) override { check(Op::Link, b), real().link(a, b); }
     void remove(const QString& p) override { check(Op::Remove, p), real().remove(p); }
@@ -197,6 +204,12 @@ const UpdateCase kCases[] = {
      [](UpdateTest& t) {
          good(t);
          ASSERT_TRUE(QFile::rename(t.at(kProgramFile), t.at(kBackupFile)));
+     },
+     kDone, kUpdated, true},
+    {"ArchiveFileSwappedAfterTheCheck",
+     [](UpdateTest& t) {
+         good(t);
+         t.files.swapArchive = LzhWriter().file(QStringLiteral("Koravel2"), "unsigned program", 0755).bytes();
      },
      kDone, kUpdated, true},
     {"LeftoverLongerArchive", [](UpdateTest& t) { good(t), t.put(kArchiveFile, QByteArray(300000, 'x')); }, kDone,
@@ -345,7 +358,7 @@ TEST_P(UpdateCaseTest, LeavesTheFolderAsTheCaseSays) {
         EXPECT_TRUE(QFileInfo(at(kProgramFile)).isExecutable());
     }
     // The archive that was extracted is the one that was verified, written anew.
-    if (files.archiveAtStaging) {
+    if (files.archiveAtStaging && !files.swapArchive) {
         EXPECT_TRUE(*files.archiveAtStaging == served);
     }
 
