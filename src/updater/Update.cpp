@@ -39,7 +39,8 @@ bool isReserved(const QString& top) {
     static const QStringList names = {QStringLiteral("kd.mdb"),      QStringLiteral("kd2.mdb"),
                                       QStringLiteral("Koravel2.ini"), QStringLiteral("Koravel2.lock"),
                                       QStringLiteral("JVData"),       kArchiveFile,
-                                      kBackupFile,                    kStagingFolder};
+                                      kBackupFile,                    kStagingFolder,
+                                      kUpdaterLockFile};
     for (const QString& n : names)
         if (top.compare(n, Qt::CaseInsensitive) == 0)
             return true;

@@ -14,6 +14,7 @@ inline const QString kProgramFile = QStringLiteral("Koravel2");
 inline const QString kBackupFile = QStringLiteral("Koravel2_back");
 inline const QString kArchiveFile = QStringLiteral("koravel2.lzh");
 inline const QString kStagingFolder = QStringLiteral(".Koravel2_update");
+inline const QString kUpdaterLockFile = QStringLiteral("Koravel2vu.lock");
 inline const QString kArchivePath = QStringLiteral("/koravel2/upd/koravel2.lzh");
 inline const QString kSignatureSuffix = QStringLiteral(".sig");
 

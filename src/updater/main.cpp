@@ -1,6 +1,7 @@
 // Koravel2vu: the updater of the main program.
 #include "platform/archive/Signature.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Process.h"
 #include "platform/ui/Looks.h"
 #include "updater/frmKoravel2vu.h"
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
     // The program folder is the updater's own.
     const QString folder = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
     QDir::setCurrent(folder);
+    // One updater at a time works on the folder; a second one started meanwhile ends at once.
+    koravel::InstanceLock lock(folder + QLatin1Char('/') + koravel::kUpdaterLockFile);
+    if (!lock.acquire())
+        return 0;
     koravel::UpdateSetup setup;
     setup.programFolder = folder;
     setup.publisherServer = koravel::InstallSettings::load(folder).publisherServer;

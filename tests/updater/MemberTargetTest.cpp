@@ -35,6 +35,7 @@ TEST(MemberTargetTest, KeepsMembersInsideTheProgramFolderAndOffTheUsersFiles) {
         {"JVData/stored/x", ""},
         {"koravel2.lzh", ""},
         {"Koravel2_back", ""},
+        {"Koravel2vu.lock", ""},
         {".Koravel2_update/new/Koravel2", ""},
         {"docs/kd.mdb", "docs/kd.mdb"},
     };
