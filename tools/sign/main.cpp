@@ -51,9 +51,10 @@ int main(int argc, char** argv) {
     }();
     try {
         if (args.size() == 2 && args[0] == QLatin1String("keygen")) {
-            ::umask(077);
             const koravel::sign::KeyPair k = koravel::sign::GenerateKeyPair();
+            const mode_t before = ::umask(077);  // the secret key is never readable by others, not even at first
             writeFile(args[1], k.secretKey.toHex() + '\n', true);
+            ::umask(before);
             writeFile(args[1] + QStringLiteral(".pub"), k.publicKey.toHex() + '\n', false);
             std::printf("%s\n", k.publicKey.toHex().constData());
             return 0;
