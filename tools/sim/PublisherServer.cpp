@@ -1,6 +1,8 @@
 #include "tools/sim/PublisherServer.h"
 
+#include <QPointer>
 #include <QTcpSocket>
+#include <QTimer>
 
 namespace koravel::sim {
 
@@ -50,14 +52,30 @@ void PublisherServer::serve(QTcpSocket* s) {
     s->setProperty("answered", true);
 
     const QString path = target.section(QLatin1Char('?'), 0, 0);
+    if (silentPaths_.contains(path))
+        return;
+    if (delayMs_ > 0) {
+        QPointer<QTcpSocket> guard(s);
+        QTimer::singleShot(delayMs_, this, [this, guard, path] {
+            if (guard)
+                answer(guard, path);
+        });
+    } else {
+        answer(s, path);
+    }
+}
+
+void PublisherServer::answer(QTcpSocket* s, const QString& path) {
     int status = 404;
     QByteArray body = "<html><body><h1>404 Not Found</h1></body></html>";
     if (path == QLatin1String("/koravel2/version/version.dat")) {
         status = versionStatus_;
         body = versionBody_;
     } else if (files_.contains(path)) {
-        status = 200;
-        body = files_.value(path);
+        status = files_.value(path).status;
+        body = files_.value(path).body;
+        if (path == versionAfterPath_)
+            versionBody_ = versionAfter_;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status) + "\r\n";
     head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";

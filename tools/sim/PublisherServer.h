@@ -27,8 +27,16 @@ public:
     void setVersionAnswer(const QByteArray& body, int status = 200);
     // Accepts connections and never answers.
     void setMode(Mode mode) { mode_ = mode; }
-    // Any other path: the body served with 200; an unknown path gets 404.
-    void putFile(const QString& path, const QByteArray& body) { files_.insert(path, body); }
+    // Any other path: the body served with its status (200 unless given);
+    // an unknown path gets an error page with 404.
+    void putFile(const QString& path, const QByteArray& body, int status = 200) { files_.insert(path, {body, status}); }
+    void removeFile(const QString& path) { files_.remove(path); }
+    // Once `path` has been served, version.dat answers `body` (the version the served update holds).
+    void setVersionAfter(const QString& path, const QByteArray& body) { versionAfterPath_ = path; versionAfter_ = body; }
+    // Requests for `path` are accepted and never answered.
+    void setSilent(const QString& path) { silentPaths_ << path; }
+    // Every answer waits this long first (a slow server).
+    void setAnswerDelay(int ms) { delayMs_ = ms; }
 
     // Every request target received ("/path?query"), in order.
     const QStringList& requests() const { return requests_; }
@@ -40,7 +48,17 @@ private:
     Mode mode_ = Mode::Answer;
     QByteArray versionBody_ = "120";
     int versionStatus_ = 200;
-    QHash<QString, QByteArray> files_;
+    struct File {
+        QByteArray body;
+        int status = 200;
+    };
+    void answer(class QTcpSocket* socket, const QString& path);
+
+    QHash<QString, File> files_;
+    QString versionAfterPath_;
+    QByteArray versionAfter_;
+    QStringList silentPaths_;
+    int delayMs_ = 0;
     QStringList requests_;
 };
 

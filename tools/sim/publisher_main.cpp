@@ -1,5 +1,8 @@
 // publisher-sim: the publisher's download server on 127.0.0.1, for the demo.
 //   publisher-sim --port N [--version 120] [--file PATH=LOCALFILE ...]
+//                 [--version-after-update 121] [--delay MS]
+// --version-after-update: what version.dat answers once the update archive has been served.
+// --delay: every answer waits this long (to watch the updater at work).
 #include "tools/sim/PublisherServer.h"
 
 #include <QCommandLineParser>
@@ -14,10 +17,18 @@ int main(int argc, char** argv) {
     p.addOption({QStringLiteral("version"), QStringLiteral("announced version"), QStringLiteral("DIGITS"),
                  QStringLiteral("120")});
     p.addOption({QStringLiteral("file"), QStringLiteral("serve a file"), QStringLiteral("PATH=LOCALFILE")});
+    p.addOption({QStringLiteral("version-after-update"), QStringLiteral("version once the update archive was served"),
+                 QStringLiteral("DIGITS")});
+    p.addOption({QStringLiteral("delay"), QStringLiteral("milliseconds before every answer"), QStringLiteral("MS"),
+                 QStringLiteral("0")});
     p.process(app);
 
     koravel::sim::PublisherServer server;
     server.setVersionAnswer(p.value(QStringLiteral("version")).toUtf8());
+    if (p.isSet(QStringLiteral("version-after-update")))
+        server.setVersionAfter(QStringLiteral("/koravel2/upd/koravel2.lzh"),
+                               p.value(QStringLiteral("version-after-update")).toUtf8());
+    server.setAnswerDelay(p.value(QStringLiteral("delay")).toInt());
     for (const QString& spec : p.values(QStringLiteral("file"))) {
         QFile f(spec.section(QLatin1Char('='), 1));
         if (!f.open(QIODevice::ReadOnly)) {

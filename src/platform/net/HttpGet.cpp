@@ -23,6 +23,7 @@ void HttpGet::start(const QUrl& url) {
     failed_ = false;
     status_ = 0;
     errorCode_ = 0;
+    received_ = 0;
     body_.clear();
     errorText_.clear();
     QNetworkRequest request(url);
@@ -30,6 +31,7 @@ void HttpGet::start(const QUrl& url) {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = manager().get(request);
     connect(reply_, &QNetworkReply::finished, this, &HttpGet::finished);
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 got, qint64) { received_ = got; });
 }
 
 void HttpGet::finished() {

@@ -27,6 +27,8 @@ public:
     // What went wrong, in words a user can act on (never the address's query).
     const QString& errorText() const { return errorText_; }
     int errorCode() const { return errorCode_; }
+    // Bytes of the body received so far, for a wait that ends on silence.
+    qint64 received() const { return received_; }
     void abort();
 
 private:
@@ -37,6 +39,7 @@ private:
     bool failed_ = false;
     int status_ = 0;
     int errorCode_ = 0;
+    qint64 received_ = 0;
     QByteArray body_;
     QString errorText_;
 };

@@ -1,0 +1,390 @@
+#include "updater/Update.h"
+
+#include "platform/Error.h"
+#include "platform/archive/Signature.h"
+#include "platform/net/HttpGet.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/Process.h"
+#include "platform/ui/MsgBox.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace koravel {
+
+namespace {
+
+using Kind = Files::Kind;
+
+const QString kNew = QStringLiteral("new");
+const QString kOld = QStringLiteral("old");
+constexpr int kWaitStepMs = 50;
+
+[[noreturn]] void refuse(const QString& what) {
+    throw Error(QStringLiteral("Update"), kErrGeneral, what);
+}
+
+bool isProgram(const QString& rel) {
+    return rel == kProgramFile || rel == QLatin1String("Koravel2vu");
+}
+
+// Names of the top of the program folder that no archive member may take:
+// the database and its journal, the settings, the lock, the user's data and
+// what the updater keeps there while it works.
+bool isReserved(const QString& top) {
+    static const QStringList names = {QStringLiteral("kd.mdb"),      QStringLiteral("kd2.mdb"),
+                                      QStringLiteral("Koravel2.ini"), QStringLiteral("Koravel2.lock"),
+                                      QStringLiteral("JVData"),       kArchiveFile,
+                                      kBackupFile,                    kStagingFolder,
+                                      kUpdaterLockFile};
+    for (const QString& n : names)
+        if (top.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return top.startsWith(QLatin1String("kd.mdb-"), Qt::CaseInsensitive) ||
+           top.startsWith(QLatin1String("kd2.mdb-"), Qt::CaseInsensitive);
+}
+
+// The back-up becomes the program again. Renaming one name of a file over another
+// name of the same file does nothing, so that case only drops the back-up's name.
+void RestoreBackup(Files& files, const QString& folder) {
+    const QString program = folder + QLatin1Char('/') + kProgramFile;
+    const QString backup = folder + QLatin1Char('/') + kBackupFile;
+    if (files.sameFile(backup, program))
+        files.remove(backup);
+    else
+        files.rename(backup, program);
+}
+
+void quietly(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (...) {
+    }
+}
+
+// Stages the archive's members inside the program folder, moves them into
+// place and, on a failure, puts back what was there.
+class Installer {
+public:
+    // `backupMade`: the program in place has its back-up, which restores it.
+    Installer(Files& files, QString folder, bool backupMade)
+        : fs_(files), folder_(std::move(folder)), backupMade_(backupMade) {}
+
+    void stage(const std::vector<ArchiveMember>& members) {
+        std::map<QString, const ArchiveMember*> byPath;  // a later member of one name wins
+        for (const ArchiveMember& m : members) {
+            const QString rel = MemberTarget(m.path);
+            if (rel.isEmpty())
+                refuse(QStringLiteral("書庫の %1 はプログラムのフォルダに置けません。").arg(m.path));
+            if (m.kind != ArchiveMember::Kind::File && m.kind != ArchiveMember::Kind::Folder)
+                refuse(QStringLiteral("書庫の %1 はファイルではありません。").arg(m.path));
+            byPath[rel] = &m;
+        }
+        const auto program = byPath.find(kProgramFile);
+        if (program == byPath.end() || program->second->kind != ArchiveMember::Kind::File)
+            refuse(QStringLiteral("書庫に %1 がありません。").arg(kProgramFile));
+
+        // Every folder a member needs, its parents first.
+        std::set<QString> folders;
+        for (const auto& [rel, m] : byPath) {
+            QStringList parts = rel.split(QLatin1Char('/'));
+            if (m->kind == ArchiveMember::Kind::File)
+                parts.removeLast();
+            for (qsizetype i = 1; i <= parts.size(); ++i)
+                folders.insert(parts.mid(0, i).join(QLatin1Char('/')));
+        }
+        for (const auto& [rel, m] : byPath)
+            if (m->kind == ArchiveMember::Kind::File && folders.count(rel))
+                refuse(QStringLiteral("書庫の %1 はファイルとフォルダの両方です。").arg(rel));
+
+        // What is in place already must be of the same kind: nothing lands on or through a link.
+        for (const QString& rel : folders)
+            if (const Kind k = fs_.kind(at(rel)); k != Kind::None && k != Kind::Folder)
+                refuse(QStringLiteral("%1 はフォルダではありません。").arg(rel));
+        for (const auto& [rel, m] : byPath)
+            if (m->kind == ArchiveMember::Kind::File)
+                if (const Kind k = fs_.kind(at(rel)); k != Kind::None && k != Kind::File)
+                    refuse(QStringLiteral("%1 はファイルではありません。").arg(rel));
+
+        if (fs_.exists(staging()))
+            fs_.removeTree(staging());
+        fs_.makeFolder(staging());
+        fs_.makeFolder(staging(kNew));
+        fs_.makeFolder(staging(kOld));
+        for (const QString& rel : folders) {
+            fs_.makeFolder(staging(kNew, rel));
+            fs_.makeFolder(staging(kOld, rel));
+            folders_.push_back(rel);
+        }
+        for (const auto& [rel, m] : byPath) {
+            if (m->kind != ArchiveMember::Kind::File)
+                continue;
+            const bool executable = isProgram(rel) || (m->mode & 0111);
+            fs_.write(staging(kNew, rel), m->data, executable);
+            if (fs_.read(staging(kNew, rel)) != m->data)
+                refuse(QStringLiteral("%1 を正しく書き出せませんでした。").arg(rel));
+            if (rel != kProgramFile)
+                placeList_.push_back(rel);
+        }
+        placeList_.push_back(kProgramFile);  // last: the program is replaced when all else is in place
+    }
+
+    void place() {
+        for (const QString& rel : folders_) {
+            if (fs_.kind(at(rel)) == Kind::None) {
+                fs_.makeFolder(at(rel));
+                done_.push_back({rel, true, false});
+            }
+        }
+        for (const QString& rel : placeList_) {
+            bool replaced = false;
+            if (fs_.kind(at(rel)) == Kind::File) {
+                if (rel != kProgramFile)
+                    fs_.link(at(rel), staging(kOld, rel));
+                replaced = rel != kProgramFile || backupMade_;
+            }
+            fs_.rename(staging(kNew, rel), at(rel));
+            done_.push_back({rel, false, replaced});
+        }
+    }
+
+    // Puts every file back as it was; goes on past a step that fails.
+    void rollBack() {
+        for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
+            const Done& d = *it;
+            if (d.folder)
+                quietly([&] { fs_.remove(at(d.rel)); });
+            else if (!d.replaced)
+                quietly([&] { fs_.remove(at(d.rel)); });
+            else if (d.rel != kProgramFile)
+                quietly([&] { fs_.rename(staging(kOld, d.rel), at(d.rel)); });
+        }
+        done_.clear();
+        if (backupMade_)
+            quietly([&] { RestoreBackup(fs_, folder_); });
+    }
+
+    void discard() {
+        quietly([&] {
+            if (fs_.exists(staging()))
+                fs_.removeTree(staging());
+        });
+    }
+
+private:
+    struct Done {
+        QString rel;
+        bool folder;
+        bool replaced;
+    };
+    QString at(const QString& rel) const { return folder_ + QLatin1Char('/') + rel; }
+    QString staging(const QString& part = {}, const QString& rel = {}) const {
+        QString p = at(kStagingFolder);
+        if (!part.isEmpty())
+            p += QLatin1Char('/') + part;
+        if (!rel.isEmpty())
+            p += QLatin1Char('/') + rel;
+        return p;
+    }
+
+    Files& fs_;
+    QString folder_;
+    std::vector<QString> folders_;
+    std::vector<QString> placeList_;
+    std::vector<Done> done_;
+    bool backupMade_;
+};
+
+}  // namespace
+
+QString MemberTarget(const QString& memberPath) {
+    QString p = memberPath;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (p.isEmpty() || p.startsWith(QLatin1Char('/')) || (p.size() >= 2 && p[1] == QLatin1Char(':')))
+        return {};
+    QStringList parts;
+    for (const QString& part : p.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String(".."))
+            return {};
+        for (QChar c : part)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                return {};
+        parts << part;
+    }
+    if (parts.isEmpty() || isReserved(parts.first()))
+        return {};
+    return parts.join(QLatin1Char('/'));
+}
+
+Update::Update(UpdateSetup setup, UpdateView& view) : setup_(std::move(setup)), view_(view), files_(TheFiles()) {}
+
+void Update::yield() { DoEvents(); }
+
+bool Update::download(const QString& path, QByteArray& body) {
+    const QUrl url(setup_.publisherServer + path);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
+        return false;
+    HttpGet get;
+    get.start(url);
+    qint64 seen = -1;
+    QDateTime lastNews = Now();
+    while (get.stillExecuting()) {
+        TheClock().pause(kWaitStepMs);
+        if (get.received() != seen) {
+            seen = get.received();
+            lastNews = Now();
+        } else if (lastNews.msecsTo(Now()) > setup_.silenceLimitMs) {
+            get.abort();
+            return false;
+        }
+    }
+    if (get.failed())
+        return false;
+    body = get.body();
+    return true;
+}
+
+void Update::failDownload() {
+    quietly([&] {
+        if (files_.exists(at(kArchiveFile)))
+            files_.remove(at(kArchiveFile));
+    });
+    MsgBox(kMsgDownloadFailed, vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+}
+
+Update::End Update::run() {
+    succeeded_ = false;
+    try {
+        RepairFolder(setup_.programFolder);
+    } catch (...) {
+        view_.setMessage(kMsgFailed);
+        view_.finish();
+        yield();
+        return End::Result;
+    }
+    view_.advance();
+    yield();
+
+    view_.setMessage(kMsgDownloading);
+    yield();
+    view_.advance();
+    yield();
+
+    QByteArray archive, signature;
+    const bool got = download(kArchivePath, archive) && !archive.isEmpty() &&
+                     download(kArchivePath + kSignatureSuffix, signature);
+    view_.advance();
+    yield();
+    if (!got) {
+        failDownload();
+        return End::DownloadFailed;
+    }
+    view_.advance();
+    yield();
+
+    // The bytes checked here are the bytes written and extracted below.
+    if (!VerifySignature(archive, signature, setup_.publicKey)) {
+        failDownload();
+        return End::DownloadFailed;
+    }
+    try {
+        files_.write(at(kArchiveFile), archive, false);
+    } catch (...) {
+        failDownload();
+        return End::DownloadFailed;
+    }
+    view_.advance();
+    yield();
+
+    std::optional<Installer> installer;
+    bool backupMade = false;
+    try {
+        if (files_.kind(at(kProgramFile)) == Kind::File) {
+            if (files_.exists(at(kBackupFile)))
+                files_.remove(at(kBackupFile));
+            files_.link(at(kProgramFile), at(kBackupFile));
+            backupMade = true;
+        }
+        installer.emplace(files_, setup_.programFolder, backupMade);
+        view_.setMessage(kMsgExtracting);
+        yield();
+        installer->stage(ReadLzh(archive));
+        installer->place();
+        if (files_.kind(at(kProgramFile)) != Kind::File)
+            refuse(QStringLiteral("%1 がありません。").arg(kProgramFile));
+        view_.advance();
+        yield();
+    } catch (...) {
+        if (installer) {
+            installer->rollBack();
+            installer->discard();
+        }
+        quietly([&] {
+            if (files_.exists(at(kArchiveFile)))
+                files_.remove(at(kArchiveFile));
+        });
+        view_.setMessage(kMsgFailed);
+        view_.finish();
+        yield();
+        return End::Result;
+    }
+
+    // Everything is in place; what is left only tidies up, and a leftover is removed next time.
+    installer->discard();
+    quietly([&] { files_.remove(at(kArchiveFile)); });
+    if (backupMade)
+        quietly([&] { files_.remove(at(kBackupFile)); });
+    succeeded_ = true;
+    view_.setMessage(kMsgDone);
+    view_.advance();
+    yield();
+    yield();
+    view_.finish();
+    yield();
+    return End::Result;
+}
+
+void Update::RepairFolder(const QString& programFolder) {
+    Files& files = TheFiles();
+    const QString program = programFolder + QLatin1Char('/') + kProgramFile;
+    const QString backup = programFolder + QLatin1Char('/') + kBackupFile;
+    const QString staging = programFolder + QLatin1Char('/') + kStagingFolder;
+    if (files.kind(backup) == Kind::File && !files.exists(program))
+        RestoreBackup(files, programFolder);
+    if (files.kind(staging) == Kind::Folder) {
+        // The program still being its back-up means the run ended before the program was
+        // replaced: the files it had replaced by then go back from the staging folder.
+        const QString old = staging + QLatin1Char('/') + kOld;
+        if (files.kind(old) == Kind::Folder && files.sameFile(program, backup)) {
+            std::function<void(const QString&)> restore = [&](const QString& rel) {
+                const QString from = old + rel;
+                if (files.kind(from) == Kind::Folder) {
+                    for (const QString& name : files.list(from))
+                        restore(rel + QLatin1Char('/') + name);
+                } else if (files.kind(from) == Kind::File) {
+                    files.rename(from, programFolder + rel);
+                }
+            };
+            restore(QString());
+        }
+        files.removeTree(staging);
+    }
+    // A back-up that is the very program in place holds nothing more.
+    if (files.kind(backup) == Kind::File && files.sameFile(program, backup))
+        files.remove(backup);
+}
+
+bool Update::StartProgram(const QString& programFolder) {
+    const QString program = programFolder + QLatin1Char('/') + kProgramFile;
+    if (TheFiles().kind(program) != Kind::File)
+        return false;
+    return TheProcesses().start(program, programFolder);
+}
+
+}  // namespace koravel
