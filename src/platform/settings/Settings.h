@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace koravel {
 
@@ -19,6 +20,9 @@ void SetSettingsFile(const QString& path);
 struct InstallSettings {
     QString publisherServer;   // e.g. http://host:port, no trailing slash
     QString databasePassword;
+    QString chatHost;          // the chat service: host[:port], and its room number
+    QString chatRoom;
+    QStringList timeServers;   // six time-server hosts (host or host:port), in their order
 
     static InstallSettings load(const QString& programFolder);
 };
