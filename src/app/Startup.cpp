@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 #include "app/frmStart.h"
+#include "maintenance/Retention.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +26,7 @@ const QString kMessage = QStringLiteral("メッセージ");
 constexpr qint64 kVersionWaitMs = 30'000;
 
 std::function<void()>& retentionCleanup() {
-    static std::function<void()> f;
+    static std::function<void()> f = DeleteOldData;
     return f;
 }
 

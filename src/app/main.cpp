@@ -1,6 +1,7 @@
 // Koravel2: the main program.
 #include "analysis/frmBunseki.h"
 #include "ipat/IpatForms.h"
+#include "maintenance/MaintenanceForms.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 #include "racedata/frmBangumi.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     koravel::RegisterRaceDataForms();
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
+    koravel::RegisterMaintenanceForms();
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
         return 0;
