@@ -10,7 +10,6 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 #include "app/frmStart.h"
-#include "maintenance/Retention.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,7 +25,7 @@ const QString kMessage = QStringLiteral("メッセージ");
 constexpr qint64 kVersionWaitMs = 30'000;
 
 std::function<void()>& retentionCleanup() {
-    static std::function<void()> f = DeleteOldData;
+    static std::function<void()> f;
     return f;
 }
 

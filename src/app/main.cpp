@@ -2,6 +2,7 @@
 #include "analysis/frmBunseki.h"
 #include "ipat/IpatForms.h"
 #include "maintenance/MaintenanceForms.h"
+#include "maintenance/Retention.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 #include "racedata/frmBangumi.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
     koravel::RegisterMaintenanceForms();
+    koravel::SetRetentionCleanup(koravel::DeleteOldData);
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
         return 0;

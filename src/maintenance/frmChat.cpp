@@ -91,16 +91,15 @@ void frmChat::resizeEvent(QResizeEvent* event) {
 void frmChat::Form_Resize() {
     if (!WebBrowser1)
         return;
-    // The browser takes the window less its frame; a size the window is too small for is skipped.
+    // The browser fills the window inside its frame; while the window is smaller than the
+    // frame's 500 twips of height (150 of width) that size is left as it was.
     const QSize frame = frameGeometry().size();
-    const int h = frame.height() - Twips(500);
-    const int w = frame.width() - Twips(150);
     QRect g = WebBrowser1->geometry();
     g.moveTopLeft(QPoint(0, 0));
-    if (h >= 0)
-        g.setHeight(std::min(h, height()));
-    if (w >= 0)
-        g.setWidth(std::min(w, width()));
+    if (frame.height() - Twips(500) >= 0)
+        g.setHeight(height());
+    if (frame.width() - Twips(150) >= 0)
+        g.setWidth(width());
     WebBrowser1->setGeometry(g);
 }
 

@@ -35,14 +35,14 @@ frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
     lblServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(lblServer, 240, 270, 960, 300);
     lstServer = Named(new QListWidget(this), QStringLiteral("lstServer"));
-    PlaceTwips(lstServer, 1200, 240, 4065, 1500);
+    PlaceTwips(lstServer, 1200, 240, 4065, 1815);
     lblMess = Named(new QLabel(this), QStringLiteral("lblMess"));
     lblMess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PlaceTwips(lblMess, 240, 1860, 5025, 600);
+    PlaceTwips(lblMess, 240, 2130, 5025, 540);
     cmdGetTime = Named(new QPushButton(QStringLiteral("調整開始"), this), QStringLiteral("cmdGetTime"));
-    PlaceTwips(cmdGetTime, 2625, 2700, 1260, 420);
+    PlaceTwips(cmdGetTime, 2625, 2790, 1260, 420);
     cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 4005, 2700, 1260, 420);
+    PlaceTwips(cmdClose, 4005, 2790, 1260, 420);
     cmdGetTime->setDefault(true);
 
     wscSmtpSock = new SntpExchange(this);

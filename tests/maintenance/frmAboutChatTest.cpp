@@ -124,7 +124,8 @@ TEST_F(SmallWindowsTest, TheChatWindowShowsTheRoomInABrowserThatKeepsNothing) {
     EXPECT_EQ(chat->windowTitle(), QStringLiteral("チャットルーム"));
     EXPECT_TRUE(chat->isWindow());
     ASSERT_TRUE(waitFor([&] { return chat->WebBrowser1->title() == QLatin1String("chat room 7"); }));
-    EXPECT_EQ(server.requests(), QStringList{QStringLiteral("/common/chat.mpl?roomnum=7")});
+    ASSERT_FALSE(server.requests().isEmpty());  // the page may ask for its icon after it
+    EXPECT_EQ(server.requests()[0], QStringLiteral("/common/chat.mpl?roomnum=7"));
 
     QWebEngineProfile* profile = chat->WebBrowser1->page()->profile();
     EXPECT_TRUE(profile->isOffTheRecord());
@@ -147,12 +148,12 @@ TEST_F(SmallWindowsTest, TheChatBrowserFollowsTheWindowAndSkipsASizeItCannotTake
     QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(QStringLiteral("frmChat")));
     ASSERT_TRUE(chat);
     chat->resize(900, 600);
+    EXPECT_EQ(chat->WebBrowser1->size(), QSize(900, 600));
     const int oldHeight = chat->WebBrowser1->height();
     chat->resize(700, 20);  // less than the 500 twips the browser leaves
     EXPECT_GT(oldHeight, 500);
     EXPECT_EQ(chat->WebBrowser1->height(), oldHeight);
-    EXPECT_LE(chat->WebBrowser1->width(), 700);
-    EXPECT_GT(chat->WebBrowser1->width(), 600);
+    EXPECT_EQ(chat->WebBrowser1->width(), 700);
     EXPECT_EQ(chat->WebBrowser1->pos(), QPoint(0, 0));
     delete chat.data();
 }
