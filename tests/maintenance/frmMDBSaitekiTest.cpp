@@ -22,7 +22,7 @@ using test::Rows;
 class StoringScreen : public QWidget {
 protected:
     void closeEvent(QCloseEvent* e) override {
-        DB().execute(QStringLiteral("INSERT INTO Kaime (kaisaibi, kaijyoNo, raceNo, seq) VALUES ('20261216', '05', '11', '1')"));
+        DB().execute(QStringLiteral("INSERT INTO Kaime (kaisaibi, kaijyoNo, RaceNo, no_id) VALUES ('20261216', '05', '11', '1')"));
         e->accept();
     }
 };
