@@ -153,24 +153,6 @@ CREATE TABLE HASSOU_JIKOKU_CHANGE (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime)
 );
 
--- Latest odds of every combination. The commands delete a race's rows before they read it
--- again, so within one read the first record of a combination keeps its row. The key is also
--- the readers' index by race, bet type and combination.
-CREATE TABLE odds (
-    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, shubetu TEXT NOT NULL,
-    kaime TEXT NOT NULL, odds1 REAL, odds2 REAL,
-    PRIMARY KEY (kaisaibi, kaijyoNo, raceNo, shubetu, kaime)
-);
-
--- Win and place odds snapshots by announcement time; a snapshot read again is refused.
-CREATE TABLE JKOdds (
-    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, shubetu TEXT NOT NULL,
-    kaime TEXT NOT NULL, happyoDateTime TEXT NOT NULL, odds1 REAL, odds2 REAL,
-    PRIMARY KEY (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime)
-);
--- The time-series sheet reads one announcement time of a race and bet type.
-CREATE INDEX JKOdds_time ON JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, happyoDateTime);
-
 -- ---- Imported tables no reader uses yet; kept so that the retention clean-up and the
 -- emptying of the data tables find every table they name. ----
 
@@ -207,3 +189,22 @@ CREATE TABLE KISYU_SEISEKI (
     RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, KisyuCode TEXT NOT NULL, SetYear TEXT NOT NULL,
     PRIMARY KEY (KisyuCode, SetYear)
 );
+
+-- Latest odds of every combination. The commands delete a race's rows before they read it
+-- again, so within one read the first record of a combination keeps its row. The key is also
+-- the readers' index by race, bet type and combination.
+CREATE TABLE odds (
+    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, shubetu TEXT NOT NULL,
+    kaime TEXT NOT NULL, odds1 REAL, odds2 REAL,
+    PRIMARY KEY (kaisaibi, kaijyoNo, raceNo, shubetu, kaime)
+);
+
+-- Win and place odds snapshots by announcement time; a snapshot read again is refused.
+CREATE TABLE JKOdds (
+    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, shubetu TEXT NOT NULL,
+    kaime TEXT NOT NULL, happyoDateTime TEXT NOT NULL, odds1 REAL, odds2 REAL,
+    PRIMARY KEY (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime)
+);
+-- The time-series sheet reads one announcement time of a race and bet type.
+CREATE INDEX JKOdds_time ON JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, happyoDateTime);
+
