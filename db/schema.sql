@@ -129,30 +129,6 @@ CREATE TABLE HYOSU2 (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
 );
 
--- Meeting days: one row per racecourse and day. A schedule read replaces a year's rows.
-CREATE TABLE SCHEDULE (
-    Year TEXT NOT NULL, MonthDay TEXT NOT NULL, JyoCD TEXT NOT NULL, YoubiCD TEXT,
-    PRIMARY KEY (Year, MonthDay, JyoCD)
-);
-
--- Weather and going announcements. Readers want the newest announcement of a racecourse and
--- day; the same announcement read again is refused.
-CREATE TABLE TENKO_BABA (
-    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
-    JyoCD TEXT NOT NULL, Kaiji TEXT, Nichiji TEXT, HappyoTime TEXT NOT NULL, HenkoID TEXT NOT NULL,
-    AtoTenkoCD TEXT, AtoSibaBabaCD TEXT, AtoDirtBabaCD TEXT, MaeTenkoCD TEXT, MaeSibaBabaCD TEXT,
-    MaeDirtBabaCD TEXT,
-    PRIMARY KEY (Year, MonthDay, JyoCD, HappyoTime, HenkoID)
-);
-
--- Post-time changes. Readers want a race's newest announcement; the same one read again is refused.
-CREATE TABLE HASSOU_JIKOKU_CHANGE (
-    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
-    JyoCD TEXT NOT NULL, Kaiji TEXT, Nichiji TEXT, RaceNum TEXT NOT NULL, HappyoTime TEXT NOT NULL,
-    AtoJi TEXT, AtoFun TEXT, MaeJi TEXT, MaeFun TEXT,
-    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime)
-);
-
 -- ---- Imported tables no reader uses yet; kept so that the retention clean-up and the
 -- emptying of the data tables find every table they name. ----
 
@@ -190,6 +166,30 @@ CREATE TABLE KISYU_SEISEKI (
     PRIMARY KEY (KisyuCode, SetYear)
 );
 
+-- Meeting days: one row per racecourse and day. A schedule read replaces a year's rows.
+CREATE TABLE SCHEDULE (
+    Year TEXT NOT NULL, MonthDay TEXT NOT NULL, JyoCD TEXT NOT NULL, YoubiCD TEXT,
+    PRIMARY KEY (Year, MonthDay, JyoCD)
+);
+
+-- Weather and going announcements. Readers want the newest announcement of a racecourse and
+-- day; the same announcement read again is refused.
+CREATE TABLE TENKO_BABA (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, Kaiji TEXT, Nichiji TEXT, HappyoTime TEXT NOT NULL, HenkoID TEXT NOT NULL,
+    AtoTenkoCD TEXT, AtoSibaBabaCD TEXT, AtoDirtBabaCD TEXT, MaeTenkoCD TEXT, MaeSibaBabaCD TEXT,
+    MaeDirtBabaCD TEXT,
+    PRIMARY KEY (Year, MonthDay, JyoCD, HappyoTime, HenkoID)
+);
+
+-- Post-time changes. Readers want a race's newest announcement; the same one read again is refused.
+CREATE TABLE HASSOU_JIKOKU_CHANGE (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, Kaiji TEXT, Nichiji TEXT, RaceNum TEXT NOT NULL, HappyoTime TEXT NOT NULL,
+    AtoJi TEXT, AtoFun TEXT, MaeJi TEXT, MaeFun TEXT,
+    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime)
+);
+
 -- Latest odds of every combination. The commands delete a race's rows before they read it
 -- again, so within one read the first record of a combination keeps its row. The key is also
 -- the readers' index by race, bet type and combination.
@@ -207,4 +207,3 @@ CREATE TABLE JKOdds (
 );
 -- The time-series sheet reads one announcement time of a race and bet type.
 CREATE INDEX JKOdds_time ON JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, happyoDateTime);
-
