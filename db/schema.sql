@@ -129,6 +129,43 @@ CREATE TABLE HYOSU2 (
     PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
 );
 
+-- ---- Imported tables no reader uses yet; kept so that the retention clean-up and the
+-- emptying of the data tables find every table they name. ----
+
+-- Jockey changes, by race and announcement.
+CREATE TABLE KISYU_CHANGE (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL, HappyoTime TEXT NOT NULL, Umaban TEXT NOT NULL,
+    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime, Umaban)
+);
+
+-- Data-mining predictions, one row per race.
+CREATE TABLE MINING (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL,
+    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
+);
+
+-- Course records set at a race.
+CREATE TABLE RECORD (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL,
+    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum)
+);
+
+-- Scratches and exclusions, by race and runner.
+CREATE TABLE TORIKESI_JYOGAI (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, Year TEXT NOT NULL, MonthDay TEXT NOT NULL,
+    JyoCD TEXT NOT NULL, RaceNum TEXT NOT NULL, HappyoTime TEXT NOT NULL, Umaban TEXT NOT NULL,
+    PRIMARY KEY (Year, MonthDay, JyoCD, RaceNum, HappyoTime, Umaban)
+);
+
+-- Jockeys' season results; not aged by the clean-up.
+CREATE TABLE KISYU_SEISEKI (
+    RecordSpec TEXT, DataKubun TEXT, MakeDate TEXT, KisyuCode TEXT NOT NULL, SetYear TEXT NOT NULL,
+    PRIMARY KEY (KisyuCode, SetYear)
+);
+
 -- Meeting days: one row per racecourse and day. A schedule read replaces a year's rows.
 CREATE TABLE SCHEDULE (
     Year TEXT NOT NULL, MonthDay TEXT NOT NULL, JyoCD TEXT NOT NULL, YoubiCD TEXT,

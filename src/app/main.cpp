@@ -1,6 +1,8 @@
 // Koravel2: the main program.
 #include "analysis/frmBunseki.h"
 #include "ipat/IpatForms.h"
+#include "maintenance/MaintenanceForms.h"
+#include "maintenance/Retention.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 #include "racedata/frmBangumi.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv) {
     koravel::RegisterRaceDataForms();
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
+    koravel::RegisterMaintenanceForms();
+    koravel::SetRetentionCleanup(koravel::DeleteOldData);
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
         return 0;

@@ -1,4 +1,5 @@
 #include "ipat/LoginInfo.h"
+#include "maintenance/MaintenanceForms.h"
 #include "platform/settings/Settings.h"
 #include "app/MDIfrmMain.h"
 #include "shell/Forms.h"
@@ -91,6 +92,7 @@ TEST(ReportErrorTest, GuardSkipsTheRestOfTheBodyAndReportsOnce) {
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
     RegisterForm(QStringLiteral("frmLoginSettei"), [] { return new QWidget; });
+    RegisterMaintenanceForms();
     open();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Koravel2 Version 1.20"));
 
@@ -104,12 +106,12 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
         const char* caption;
         bool enabled;
     } items[] = {
-        {"mnuEnv", "環境設定", false},       {"mnuLogin", "IPAT情報設定", true},
+        {"mnuEnv", "環境設定", true},        {"mnuLogin", "IPAT情報設定", true},
         {"mnuNyukin", "入金指示", false},    {"mnuSeisan", "精算指示", false},
         {"mnuZandaka", "残高照会", false},   {"mnuIPATLogin", "IPATログイン", false},
-        {"mnuTimeAdj", "時間調整", false},   {"mnuDBSaitekika", "DB最適化", false},
-        {"mnuBrisel", "ブリセルチャット ", false}, {"mnuSupport", "サポート", false},
-        {"mnuVersion", "バージョン情報", false},
+        {"mnuTimeAdj", "時間調整", true},    {"mnuDBSaitekika", "DB最適化", true},
+        {"mnuBrisel", "ブリセルチャット ", true}, {"mnuSupport", "サポート", true},
+        {"mnuVersion", "バージョン情報", true},
     };
     for (const auto& item : items) {
         SCOPED_TRACE(item.name);

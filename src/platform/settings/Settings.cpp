@@ -61,6 +61,14 @@ InstallSettings InstallSettings::load(const QString& programFolder) {
     while (s.publisherServer.endsWith(QLatin1Char('/')))
         s.publisherServer.chop(1);
     s.databasePassword = ini.value(QStringLiteral("DatabasePassword")).toString();
+    s.chatHost = ini.value(QStringLiteral("ChatHost")).toString().trimmed();
+    s.chatRoom = ini.value(QStringLiteral("ChatRoom"), QStringLiteral("1")).toString().trimmed();
+    static const char* const kTimeServers[] = {"ntp.nict.jp",          "ntp.jst.mfeed.ad.jp", "ntp1.jst.mfeed.ad.jp",
+                                               "ntp2.jst.mfeed.ad.jp", "ntp3.jst.mfeed.ad.jp", "jp.pool.ntp.org"};
+    for (int i = 0; i < 6; ++i)
+        s.timeServers << ini.value(QStringLiteral("TimeServer%1").arg(i + 1), QLatin1String(kTimeServers[i]))
+                             .toString()
+                             .trimmed();
     return s;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace koravel {
 
@@ -17,6 +18,9 @@ void SetSettingsFile(const QString& path);
 // "Installation", read once; keys that are absent take the built-in defaults.
 // A password or key is never built in: its default comes with the installed file.
 struct InstallSettings {
+    QString chatHost;          // the chat service: host[:port], and its room number
+    QString chatRoom;
+    QStringList timeServers;   // six time-server hosts (host or host:port), in their order
     QString publisherServer;   // e.g. http://host:port, no trailing slash
     QString databasePassword;
 

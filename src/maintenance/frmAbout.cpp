@@ -1,0 +1,86 @@
+#include "maintenance/frmAbout.h"
+
+#include "platform/ui/Looks.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+// The OK button's picture: a raised plate with "OK" on it.
+QPixmap okPicture(const QSize& size) {
+    const qreal dpr = 2.0;
+    QPixmap pm(size * dpr);
+    pm.setDevicePixelRatio(dpr);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(1, 1, size.width() - 2, size.height() - 2);
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0, QColor(70, 110, 170));
+    g.setColorAt(1, QColor(16, 40, 80));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(236, 196, 84), 1.5));
+    p.drawRoundedRect(r, 5, 5);
+    QFont f = UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11, true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, QStringLiteral("OK"));
+    return pm;
+}
+
+}  // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(UiFont());
+    setFixedSize(Twips(7275), Twips(4455));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    PlaceTwips(lblTitle, 213, 300, 2130, 240);
+    lblVersion = new QLabel(this);
+    lblVersion->setObjectName(QStringLiteral("lblVersion"));
+    PlaceTwips(lblVersion, 213, 560, 2130, 240);
+
+    cmdOK = new QPushButton(this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    PlaceTwips(cmdOK, 5340, 3780, 1700, 490);
+    cmdOK->setFlat(true);
+    cmdOK->setIcon(QIcon(okPicture(cmdOK->size())));
+    cmdOK->setIconSize(cmdOK->size());
+    cmdOK->setAccessibleName(QStringLiteral("OK"));
+    cmdOK->setDefault(true);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
+
+    Form_Load();
+}
+
+void frmAbout::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmAbout.Form_Load"), [&] {
+        move(0, 0);
+        setWindowTitle(kAppTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
+        lblVersion->setText(VersionText());
+        lblTitle->setText(kAppTitle);
+    });
+}
+
+void frmAbout::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel

@@ -1,0 +1,168 @@
+#include "maintenance/frmEnv.h"
+
+#include "maintenance/Controls.h"
+#include "platform/jvlink/JVLink.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "racedata/JVLinkFactory.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace koravel {
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height) {
+    auto* l = Named(new QLabel(text, parent), name);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PlaceTwips(l, left, top, width, height);
+    return l;
+}
+
+QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width) {
+    auto* c = Named(new QComboBox(parent), name);
+    c->setEditable(false);
+    c->setMaxVisibleItems(12);
+    PlaceTwips(c, left, top, width, 360);
+    return c;
+}
+
+void fillNumbers(QComboBox* c, int first, int last, bool twoDigits) {
+    QStringList items;
+    for (int i = first; i <= last; ++i)
+        items << (twoDigits ? QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) : QString::number(i));
+    c->addItems(items);
+}
+
+}  // namespace
+
+int StoredListIndex(const QString& stored, int first, int last, int fallback) {
+    bool ok = false;
+    const int v = stored.trimmed().toInt(&ok);
+    return (ok && v >= first && v <= last ? v : fallback) - first;
+}
+
+frmEnv::frmEnv(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("環境設定"));
+    setFont(UiFont());
+    setFixedSize(Twips(6435), Twips(8490));
+    JVLink1 = MakeJVLink();
+    createControls();
+    Form_Load();
+}
+
+frmEnv::~frmEnv() = default;
+
+void frmEnv::createControls() {
+    constexpr int kFrameLeft = 120;
+    constexpr int kFrameWidth = 6195;
+
+    fraSaveKikan = Named(new QGroupBox(QStringLiteral("データ保存期間"), this), QStringLiteral("fraSaveKikan"));
+    PlaceTwips(fraSaveKikan, kFrameLeft, 120, kFrameWidth, 1740);
+    cboSaveKikan = list(fraSaveKikan, QStringLiteral("cboSaveKikan"), 360, 420, 1335);
+    cboSaveKikan->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
+    PlaceTwips(cboSaveKikan, 360, 400, 1335, 420);
+    lblNichikan = label(fraSaveKikan, QStringLiteral("lblNichikan"), QStringLiteral("日間"), 1815, 430, 720, 360);
+    lblKome2 = Named(new QLabel(QStringLiteral("※"), fraSaveKikan), QStringLiteral("lblKome2"));
+    lblKome2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceTwips(lblKome2, 360, 1000, 240, 600);
+    lblChui2 = Named(new QLabel(fraSaveKikan), QStringLiteral("lblChui2"));
+    lblChui2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceTwips(lblChui2, 600, 1000, 5400, 600);
+
+    fraJVLink = Named(new QGroupBox(QStringLiteral("JV-Link設定"), this), QStringLiteral("fraJVLink"));
+    PlaceTwips(fraJVLink, kFrameLeft, 2040, kFrameWidth, 1020);
+    cmdJVLink = Named(new QPushButton(QStringLiteral("JV-Link設定"), fraJVLink), QStringLiteral("cmdJVLink"));
+    PlaceTwips(cmdJVLink, 360, 400, 2100, 420);
+    connect(cmdJVLink, &QPushButton::clicked, this, [this] { cmdJVLink_Click(); });
+
+    fra3Get = Named(new QGroupBox(QStringLiteral("３連複・３連単オッズ取得設定"), this), QStringLiteral("fra3Get"));
+    PlaceTwips(fra3Get, kFrameLeft, 3240, kFrameWidth, 960);
+    const QString optText[] = {QStringLiteral("取得しない"), QStringLiteral("取得する")};
+    for (int i = 0; i < 2; ++i) {
+        opt3Get[size_t(i)] = Named(new QRadioButton(optText[i], fra3Get), QStringLiteral("opt3Get_%1").arg(i));
+        PlaceTwips(opt3Get[size_t(i)], 360 + i * 2160, 420, 1920, 360);
+    }
+
+    fraJK1 = Named(new QGroupBox(QStringLiteral("時系列オッズの１回目のオッズ時刻"), this), QStringLiteral("fraJK1"));
+    PlaceTwips(fraJK1, kFrameLeft, 4380, kFrameWidth, 1440);
+    cboJK_HH = list(fraJK1, QStringLiteral("cboJK_HH"), 360, 420, 960);
+    lblJi = label(fraJK1, QStringLiteral("lblJi"), QStringLiteral("時"), 1400, 420, 360, 360);
+    cboJK_MM = list(fraJK1, QStringLiteral("cboJK_MM"), 1860, 420, 960);
+    lblFun = label(fraJK1, QStringLiteral("lblFun"), QStringLiteral("分"), 2900, 420, 360, 360);
+    lblSuisho = label(fraJK1, QStringLiteral("lblSuisho"), QStringLiteral("※推奨初期値は０９時４０分です。"), 360, 930,
+                      5400, 360);
+
+    fraJK3 = Named(new QGroupBox(QStringLiteral("時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraJK3"));
+    PlaceTwips(fraJK3, kFrameLeft, 6000, kFrameWidth, 1020);
+    lblHasso = label(fraJK3, QStringLiteral("lblHasso"), QStringLiteral("発走時刻の"), 360, 420, 1200, 360);
+    cboJK_3_MM = list(fraJK3, QStringLiteral("cboJK_3_MM"), 1600, 420, 960);
+    lblFunMae = label(fraJK3, QStringLiteral("lblFunMae"), QStringLiteral("分前"), 2640, 420, 720, 360);
+
+    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
+    PlaceTwips(cmdSetei, 3600, 7560, 1260, 420);
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 4980, 7560, 1260, 420);
+    cmdSetei->setDefault(true);
+    connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+}
+
+void frmEnv::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmEnv.Form_Load"), [&] {
+        move(0, 0);
+        fillNumbers(cboSaveKikan, 2, 1000, false);
+        opt3Get[GetSetting(QStringLiteral("opt3Get"), QStringLiteral("0")) == QLatin1String("1") ? 1 : 0]->setChecked(true);
+        // A value no list item stands for shows the default instead.
+        cboSaveKikan->setCurrentIndex(StoredListIndex(QString::number(gSaveKikan), 2, 1000, 20));
+        lblChui2->setText(LabelText(QStringLiteral("ディスクの空き領域、処理速度に関係しますので、") + CR +
+                                    QStringLiteral("ご注意ください。")));
+        fillNumbers(cboJK_HH, 0, 23, true);
+        fillNumbers(cboJK_MM, 0, 59, true);
+        cboJK_HH->setCurrentIndex(StoredListIndex(GetSetting(QStringLiteral("cboJK_HH"), QStringLiteral("9")), 0, 23, 9));
+        cboJK_MM->setCurrentIndex(StoredListIndex(GetSetting(QStringLiteral("cboJK_MM"), QStringLiteral("40")), 0, 59, 40));
+        fillNumbers(cboJK_3_MM, 0, 59, true);
+        cboJK_3_MM->setCurrentIndex(
+            StoredListIndex(GetSetting(QStringLiteral("cboJK_3_MM"), QStringLiteral("10")), 0, 59, 10));
+    });
+}
+
+void frmEnv::cmdSetei_Click() {
+    Guard(QStringLiteral("frmEnv.cmdSetei_Click"), [&] {
+        if (cboSaveKikan->currentIndex() >= 0) {
+            const int days = cboSaveKikan->currentIndex() + 2;
+            SaveSetting(QStringLiteral("cboSaveKikan"), QString::number(days));
+            gSaveKikan = short(days);
+        }
+        const QString get3 = opt3Get[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+        SaveSetting(QStringLiteral("opt3Get"), get3);
+        gOpt3Get = get3;
+        for (QComboBox* c : {cboJK_HH, cboJK_MM, cboJK_3_MM})
+            if (c->currentIndex() >= 0)
+                SaveSetting(c->objectName(), QString::number(c->currentIndex()));
+        close();
+    });
+}
+
+void frmEnv::cmdJVLink_Click() {
+    Guard(QStringLiteral("frmEnv.cmdJVLink_Click"), [&] { JVLink1->JVSetUIProperties(); });
+}
+
+void frmEnv::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel

@@ -1,0 +1,114 @@
+#include "maintenance/frmTimeAdj.h"
+
+#include "maintenance/Controls.h"
+#include "platform/net/Sntp.h"
+#include "platform/settings/Settings.h"
+#include "platform/sys/SystemClock.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+const QString kMessage = QStringLiteral("メッセージ");
+
+}  // namespace
+
+frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("日付＆時間調整"));
+    setFont(UiFont());
+    setFixedSize(Twips(5505), Twips(3405));
+
+    lblServer = Named(new QLabel(QStringLiteral("サーバー"), this), QStringLiteral("lblServer"));
+    lblServer->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+    lblServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    PlaceTwips(lblServer, 240, 270, 960, 300);
+    lstServer = Named(new QListWidget(this), QStringLiteral("lstServer"));
+    PlaceTwips(lstServer, 1200, 240, 4065, 1815);
+    lblMess = Named(new QLabel(this), QStringLiteral("lblMess"));
+    lblMess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    PlaceTwips(lblMess, 240, 2130, 5025, 540);
+    cmdGetTime = Named(new QPushButton(QStringLiteral("調整開始"), this), QStringLiteral("cmdGetTime"));
+    PlaceTwips(cmdGetTime, 2625, 2790, 1260, 420);
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 4005, 2790, 1260, 420);
+    cmdGetTime->setDefault(true);
+
+    wscSmtpSock = new SntpExchange(this);
+    wscSmtpSock->setObjectName(QStringLiteral("wscSmtpSock"));
+    connect(cmdGetTime, &QPushButton::clicked, this, [this] { cmdGetTime_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    connect(wscSmtpSock, &SntpExchange::replied, this, [this](const QByteArray& d) { wscSmtpSock_DataArrival(d); });
+    connect(wscSmtpSock, &SntpExchange::sendFailed, this, [this] { wscSmtpSock_Error(); });
+
+    Form_Load();
+}
+
+void frmTimeAdj::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmTimeAdj.Form_Load"), [&] {
+        move(0, 0);
+        lstServer->addItems(InstallSettings::load(gAppPath).timeServers);
+        if (lstServer->count() > 0)
+            lstServer->setCurrentRow(0);
+    });
+}
+
+void frmTimeAdj::cmdGetTime_Click() {
+    Guard(QStringLiteral("frmTimeAdj.cmdGetTime_Click"), [&] {
+        const QListWidgetItem* item = lstServer->currentItem();
+        wscSmtpSock->send(ParseSntpServer(item ? item->text() : QString()));
+    });
+}
+
+void frmTimeAdj::wscSmtpSock_Error() {
+    wscSmtpSock->close();
+    MsgBox(QStringLiteral("サーバーへの接続に失敗しました。"), vbOKOnly | vbCritical, kMessage);
+}
+
+void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
+    Guard(QStringLiteral("frmTimeAdj.wscSmtpSock_DataArrival"), [&] {
+        const SntpReply reply = ParseSntpReply(datagram);
+        wscSmtpSock->close();
+        if (reply.fault != SntpFault::None) {
+            const QString text = QStringLiteral("サーバーの応答が正しくないため、") + CR + QStringLiteral("時刻を調整しませんでした。");
+            lblMess->setText(LabelText(text));
+            MsgBox(text, vbOKOnly | vbExclamation, kMessage);
+            return;
+        }
+        try {
+            TheSystemClockSetter().setUtc(reply.utc);
+        } catch (const Error& e) {
+            if (e.number() != kErrPermission)
+                throw;
+            MsgBox(QStringLiteral("セキュリティーの関係上、このソフトで時刻調整できません。") + CR +
+                       QStringLiteral("コントロールパネルで時刻の調整をお願いします。"),
+                   vbOKOnly | vbInformation, kMessage);
+            return;
+        }
+        const QListWidgetItem* item = lstServer->currentItem();
+        const QString text = QStringLiteral("日付＆時間を") + JapanTimeText(reply.utc) + QStringLiteral("に") +
+                             QStringLiteral("\r\n") + (item ? item->text() : QString()) + QStringLiteral("と同期しました");
+        lblMess->setText(LabelText(text));
+        MsgBox(text, vbOKOnly | vbInformation, kMessage);
+    });
+}
+
+void frmTimeAdj::closeEvent(QCloseEvent* event) {
+    wscSmtpSock->close();
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel

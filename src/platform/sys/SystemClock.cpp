@@ -1,0 +1,46 @@
+#include "platform/sys/SystemClock.h"
+
+#include "platform/Error.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace koravel {
+
+namespace {
+
+class RealSetter : public SystemClockSetter {
+public:
+    void setUtc(const QDateTime& utc) override {
+        if (!utc.isValid())
+            throw Error(QStringLiteral("SetSystemClock"), kErrGeneral, QStringLiteral("時刻が正しくありません。"));
+        timespec ts{};
+        ts.tv_sec = time_t(utc.toSecsSinceEpoch());
+        ts.tv_nsec = 0;
+        if (clock_settime(CLOCK_REALTIME, &ts) == 0)
+            return;
+        const int err = errno;
+        if (err == EPERM || err == EACCES)
+            throw Error(QStringLiteral("SetSystemClock"), kErrPermission,
+                        QStringLiteral("時刻を設定する権限がありません。"));
+        throw Error(QStringLiteral("SetSystemClock"), kErrGeneral,
+                    QStringLiteral("時刻を設定できません（%1）。").arg(QString::fromLocal8Bit(std::strerror(err))));
+    }
+};
+
+SystemClockSetter*& current() {
+    static SystemClockSetter* s = nullptr;
+    return s;
+}
+
+}  // namespace
+
+SystemClockSetter& TheSystemClockSetter() {
+    static RealSetter real;
+    return current() ? *current() : real;
+}
+
+void SetSystemClockSetter(SystemClockSetter* setter) { current() = setter; }
+
+}  // namespace koravel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QUrl>
+
+namespace koravel {
+
+// Opens a page in the user's own web browser, in a window of its own.
+// Tests record the address instead.
+class UserBrowser {
+public:
+    virtual ~UserBrowser() = default;
+    // False when no browser could be started.
+    virtual bool open(const QUrl& url) = 0;
+};
+
+UserBrowser& TheUserBrowser();
+// Replaces the browser (tests); nullptr restores the real one.
+void SetUserBrowser(UserBrowser* browser);
+
+}  // namespace koravel

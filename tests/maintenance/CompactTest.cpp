@@ -1,0 +1,142 @@
+#include "maintenance/Compact.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace koravel {
+namespace {
+
+using test::ProgramFolder;
+using test::Rows;
+
+class CompactTest : public test::MaintenanceTest {
+protected:
+    void SetUp() override {
+        MaintenanceTest::SetUp();
+        // Enough rows to give the file pages to give back.
+        Database::Transaction tx(*gDB);
+        for (int i = 0; i < 4000; ++i)
+            gDB->execute(QStringLiteral("INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) "
+                                        "VALUES ('20260101', '05', ?, '1', ?, 12.5, 0.0)"),
+                         {QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                          QStringLiteral("%1-%2").arg(i).arg(QString(40, QLatin1Char('x')))});
+        tx.commit();
+    }
+    void TearDown() override {
+        SetCompactFault({});
+        MaintenanceTest::TearDown();
+    }
+
+    // Opens kd.mdb on its own, as the next start would, and counts what it holds.
+    static qint64 rowsOnDisk(const QString& table) {
+        auto db = Database::open(DatabaseFilePath(), ProgramFolder::password());
+        return Rows(*db, table);
+    }
+
+    test::ScriptedMsgBox boxes;
+};
+
+TEST_F(CompactTest, GivesASmallerEncryptedFileThatOpensWithThePasswordOnly) {
+    gDB->execute(QStringLiteral("DELETE FROM odds WHERE raceNo <> '01'"));
+    const qint64 keptOdds = Rows(*gDB, QStringLiteral("odds"));
+    const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
+    gDB->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 before = QFileInfo(DatabaseFilePath()).size();
+    // A copy an interrupted run left behind.
+    {
+        QFile leftover(CompactCopyPath());
+        ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half a copy");
+    }
+
+    ASSERT_EQ(CompactMDB(), CompactResult::Done);
+
+    EXPECT_LT(QFileInfo(DatabaseFilePath()).size(), before);
+    EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+    // The connection is open again on the new file.
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), keptOdds);
+    gDB->close();
+    gDB.reset();
+    EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), keptOdds);
+    EXPECT_EQ(rowsOnDisk(QStringLiteral("CODE_TABLE")), codes);
+    EXPECT_THROW(Database::open(DatabaseFilePath(), QStringLiteral("wrong")), Error);
+    QFile raw(DatabaseFilePath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(raw.read(16).startsWith("SQLite format 3"));
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(CompactTest, AFailureAtAnyStepLeavesKdMdbWholeAndTheConnectionOpen) {
+    const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
+    const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
+    const CompactStep steps[] = {CompactStep::Close,  CompactStep::RemoveLeftover, CompactStep::Export,
+                                 CompactStep::Check,  CompactStep::Replace,        CompactStep::Reopen};
+    for (CompactStep failing : steps) {
+        SCOPED_TRACE(int(failing));
+        boxes.clear();
+        bool failed = false;
+        SetCompactFault([&](CompactStep s) {
+            if (s == failing && !failed) {
+                failed = true;
+                throw Error(QStringLiteral("test"), kErrPathAccess, QStringLiteral("step failed"));
+            }
+        });
+        bool ended = false;
+        bool endedDone = true;
+        boxes.expect();
+        EXPECT_EQ(CompactMDB({[] {}, [&](bool done) { ended = true; endedDone = done; }}), CompactResult::Failed);
+
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー内容：step failed")));
+        EXPECT_TRUE(ended);
+        EXPECT_FALSE(endedDone);
+        EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+        ASSERT_TRUE(gDB && gDB->isOpen());
+        EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), odds);
+        EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), odds);
+        EXPECT_EQ(rowsOnDisk(QStringLiteral("CODE_TABLE")), codes);
+    }
+}
+
+TEST_F(CompactTest, AReopenThatKeepsFailingIsReportedAndTheFileStaysReadable) {
+    const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
+    SetCompactFault([](CompactStep s) {
+        if (s == CompactStep::Reopen)
+            throw Error(QStringLiteral("test"), kErrPathAccess, QStringLiteral("cannot open"));
+    });
+    boxes.expect();
+    boxes.expect();
+    EXPECT_EQ(CompactMDB(), CompactResult::Failed);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_FALSE(gDB);
+    EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), odds);
+}
+
+TEST_F(CompactTest, TwiceTheFileSizeFreeIsNotEnough) {
+    test::SpaceDisk disk;
+    gDB->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(DatabaseFilePath()).size();
+    int closes = 0;
+    SetCompactFault([&](CompactStep s) { closes += s == CompactStep::Close; });
+
+    disk.available = 2 * size;
+    boxes.expect();
+    EXPECT_EQ(CompactMDB(), CompactResult::NoSpace);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("使用可能なディスク容量が少ないため、DBの最適化を行なうことができません。\r"
+                                                   "ディスクの空き容量を増やしてください。"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbExclamation));
+    EXPECT_EQ(closes, 0);
+    EXPECT_TRUE(gDB && gDB->isOpen());
+
+    disk.available = 2 * size + 1;
+    EXPECT_EQ(CompactMDB(), CompactResult::Done);
+    EXPECT_EQ(closes, 1);
+}
+
+}  // namespace
+}  // namespace koravel

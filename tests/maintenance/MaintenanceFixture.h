@@ -1,0 +1,91 @@
+#pragma once
+
+#include "maintenance/Retention.h"
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "platform/sys/Disk.h"
+#include "shell/Globals.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace koravel::test {
+
+// Tables of kd.mdb that other windows own; made here where the schema does not have them yet.
+inline void AddOwnedTables(Database& db) {
+    db.executeScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS Kaime (kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, RaceNo TEXT NOT NULL,"
+        " no_id TEXT NOT NULL, shubetu TEXT, kaime TEXT, odds NUMERIC, toshikin NUMERIC,"
+        " PRIMARY KEY (kaisaibi, kaijyoNo, RaceNo, no_id));"
+        "CREATE TABLE IF NOT EXISTS YosoMark (kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS ShushiHyoNew (ShushiNo TEXT, kaisaibi TEXT);"
+        "CREATE TABLE IF NOT EXISTS Zandaka (kaisaibi TEXT);"));
+}
+
+// A row dated `day` ("YYYYMMDD") in any table: the date where the table keeps it,
+// every other column a text of its own so that no key repeats.
+inline void InsertDated(Database& db, const QString& table, const QString& day, int n) {
+    QStringList cols;
+    QVariantList values;
+    {
+        Recordset rs = db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+        while (rs.next()) {
+            const QString c = rs.str(QStringLiteral("name"));
+            cols << c;
+            if (c == QLatin1String("kaisaibi"))
+                values << day;
+            else if (c == QLatin1String("Year"))
+                values << day.left(4);
+            else if (c == QLatin1String("MonthDay"))
+                values << day.mid(4);
+            else if (rs.str(QStringLiteral("type")) == QLatin1String("REAL"))
+                values << 1.5;
+            else
+                values << QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+        }
+    }
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    ASSERT_EQ(db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                         values),
+              1)
+        << table.toStdString();
+}
+
+inline qint64 Rows(Database& db, const QString& table, const QString& where = QString()) {
+    return db.scalar(QStringLiteral("SELECT count(*) FROM %1 %2").arg(table, where)).toLongLong();
+}
+
+// The real disk with the drive's size and free space as the test says.
+class SpaceDisk : public Disk {
+public:
+    SpaceDisk() { SetDisk(this); }
+    ~SpaceDisk() override { SetDisk(nullptr); }
+    qint64 fileSize(const QString& path) override { return RealDisk().fileSize(path); }
+    DriveSpace space(const QString&) override { return {QStringLiteral("/data"), total, available}; }
+    bool remove(const QString& path) override { return RealDisk().remove(path); }
+    bool replace(const QString& from, const QString& to) override { return RealDisk().replace(from, to); }
+    qint64 total = qint64(1) << 40;
+    qint64 available = qint64(1) << 39;
+};
+
+// A program folder with kd.mdb open in gDB and the program folder as gAppPath.
+class MaintenanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        folder.writeIni();
+        OpenTestDatabase(folder);
+        gAppPath = folder.path();
+        AddOwnedTables(*gDB);
+    }
+    void TearDown() override { ResetGlobals(); }
+
+    ProgramFolder folder;
+};
+
+}  // namespace koravel::test

@@ -1,0 +1,169 @@
+#include "maintenance/Compact.h"
+#include "maintenance/Retention.h"
+#include "platform/Error.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace koravel {
+namespace {
+
+using test::InsertDated;
+using test::Rows;
+
+TEST(RetentionRules, CutoffIsTodayLessTheDays) {
+    struct Case {
+        QDate today;
+        int days;
+        const char* cutoff;
+    };
+    const Case cases[] = {
+        {QDate(2009, 6, 21), 20, "20090601"},
+        {QDate(2009, 3, 1), 2, "20090227"},
+        {QDate(2008, 3, 1), 1, "20080229"},
+        {QDate(2010, 1, 5), 1000, "20070411"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RetentionCutoff(c.today, c.days), QLatin1String(c.cutoff)) << c.days;
+}
+
+TEST(RetentionRules, OnlyADayCountTheSettingsWindowOffersIsTaken) {
+    const std::pair<int, int> cases[] = {{2, 2}, {20, 20}, {1000, 1000}, {1, 20}, {0, 20}, {-3, 20}, {1001, 20}};
+    for (auto [stored, taken] : cases)
+        EXPECT_EQ(RetentionDays(stored), taken) << stored;
+}
+
+class RetentionTest : public test::MaintenanceTest {};
+
+TEST_F(RetentionTest, DeletesTheCutoffDayAndOlderFromEveryAgedTable) {
+    for (const AgedTable& t : AgedTables()) {
+        InsertDated(*gDB, t.name, QStringLiteral("20090531"), 1);
+        InsertDated(*gDB, t.name, QStringLiteral("20090601"), 2);
+        InsertDated(*gDB, t.name, QStringLiteral("20090602"), 3);
+        InsertDated(*gDB, t.name, QStringLiteral("20090621"), 4);
+    }
+    ASSERT_EQ(AgedTables().size(), 15);
+
+    DeleteOldRows(*gDB, RetentionCutoff(QDate(2009, 6, 21), 20));
+
+    for (const AgedTable& t : AgedTables()) {
+        EXPECT_EQ(Rows(*gDB, t.name), 2) << t.name.toStdString();
+        const QString oldest =
+            gDB->scalar(QStringLiteral("SELECT min(%1) FROM %2").arg(t.dateExpr, t.name)).toString();
+        EXPECT_EQ(oldest, QStringLiteral("20090602")) << t.name.toStdString();
+    }
+}
+
+TEST_F(RetentionTest, KeepsTheScheduleLedgersBalanceCredentialsAndCodes) {
+    const QStringList kept = {"SCHEDULE", "ShushiHyoNew", "Zandaka", "LoginInfo", "KISYU_SEISEKI"};
+    for (const QString& t : kept)
+        InsertDated(*gDB, t, QStringLiteral("20000101"), 1);
+    const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
+    ASSERT_GT(codes, 0);
+
+    DeleteOldRows(*gDB, QStringLiteral("20090601"));
+
+    for (const QString& t : kept)
+        EXPECT_EQ(Rows(*gDB, t), 1) << t.toStdString();
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("CODE_TABLE")), codes);
+}
+
+TEST_F(RetentionTest, AtStartItDeletesAndAsksAndNoLeavesTheFileAlone) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    gSaveKikan = 20;
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090601"), 1);
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090602"), 2);
+    gDB->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const QDateTime before = QFileInfo(DatabaseFilePath()).lastModified();
+    int compactions = 0;
+    SetCompactFault([&](CompactStep s) { compactions += s == CompactStep::Close; });
+
+    boxes.expect(vbNo);
+    DeleteOldData();
+    SetCompactFault({});
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("データベースの最適化を行いますか？\r\r出来るだけ行うように推奨致します。"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(boxes.shown()[0].style, unsigned(vbYesNo | vbQuestion));
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("RACE")), 1);
+    EXPECT_EQ(compactions, 0);
+    EXPECT_EQ(QFileInfo(DatabaseFilePath()).lastModified(), before);
+}
+
+TEST_F(RetentionTest, AtStartYesCompactsWithoutACompletionMessage) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    InsertDated(*gDB, QStringLiteral("odds"), QStringLiteral("20090602"), 1);
+    boxes.expect(vbYes);
+    DeleteOldData();
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), 1);
+    EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+}
+
+TEST_F(RetentionTest, AStoredRetentionOutOfRangeKeepsTwentyDays) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090621"), 1);
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090602"), 2);
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090601"), 3);
+    for (short stored : {short(0), short(-5)}) {
+        gSaveKikan = stored;
+        boxes.expect(vbNo);
+        DeleteOldData();
+        EXPECT_EQ(Rows(*gDB, QStringLiteral("RACE")), 2) << stored;
+    }
+}
+
+TEST_F(RetentionTest, AMissingTableEndsTheCleanUpWithTheErrorBox) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    InsertDated(*gDB, QStringLiteral("Kaime"), QStringLiteral("20090101"), 1);
+    InsertDated(*gDB, QStringLiteral("RACE"), QStringLiteral("20090101"), 1);
+    gDB->execute(QStringLiteral("DROP TABLE YosoMark"));
+
+    boxes.expect();
+    DeleteOldData();
+
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：")));
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("Kaime")), 0);  // deleted before the missing table
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("RACE")), 1);   // never reached
+}
+
+TEST_F(RetentionTest, EmptyingClearsTheNineteenTablesAndKeepsCredentialsAndCodes) {
+    for (const QString& t : DataTables())
+        InsertDated(*gDB, t, QStringLiteral("20260101"), 1);
+    InsertDated(*gDB, QStringLiteral("LoginInfo"), QStringLiteral("20260101"), 1);
+    const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
+    ASSERT_EQ(DataTables().size(), 19);
+
+    EmptyDataTables(*gDB);
+
+    for (const QString& t : DataTables())
+        EXPECT_EQ(Rows(*gDB, t), 0) << t.toStdString();
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("LoginInfo")), 1);
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("CODE_TABLE")), codes);
+}
+
+TEST_F(RetentionTest, EmptyingThatFailsHalfWayLeavesEveryRow) {
+    for (const QString& t : DataTables())
+        InsertDated(*gDB, t, QStringLiteral("20260101"), 1);
+    gDB->execute(QStringLiteral("DROP TABLE TORIKESI_JYOGAI"));  // the last of the list
+
+    EXPECT_THROW(EmptyDataTables(*gDB), Error);
+
+    EXPECT_FALSE(gDB->inTransaction());
+    for (const QString& t : DataTables())
+        if (t != QLatin1String("TORIKESI_JYOGAI")) {
+            EXPECT_EQ(Rows(*gDB, t), 1) << t.toStdString();
+        }
+}
+
+}  // namespace
+}  // namespace koravel
