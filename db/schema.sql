@@ -207,3 +207,24 @@ CREATE TABLE JKOdds (
 );
 -- The time-series sheet reads one announcement time of a race and bet type.
 CREATE INDEX JKOdds_time ON JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, happyoDateTime);
+
+-- V7 marks of every runner of a race: "1".."7" for the picks in mark order, "X" for the others.
+CREATE TABLE YosoMark (
+    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, umaBan TEXT NOT NULL,
+    mark TEXT,
+    PRIMARY KEY (kaisaibi, kaijyoNo, raceNo, umaBan)
+);
+
+-- The thirty income and expenditure ledgers, one row per recorded race, rows 1..n of each ledger.
+CREATE TABLE ShushiHyoNew (
+    ShushiNo TEXT NOT NULL, RowNo INTEGER NOT NULL, kaisaibi TEXT, KyoteijyoName TEXT, RaceNo TEXT,
+    KonyuTensu INTEGER, ToshiKin INTEGER, Haraimodoshi INTEGER, Rieki INTEGER,
+    PRIMARY KEY (ShushiNo, RowNo)
+);
+
+-- The figures of the last balance inquiry: at most one row.
+CREATE TABLE Zandaka (
+    sokupad TEXT, GinkoZandaka INTEGER, RuikeiKonyuKin INTEGER, KonyuKin INTEGER,
+    RuikeiHaraimodoshi INTEGER, Haraimodoshi INTEGER, KonyuGendoKin INTEGER, KonyuKanoBetSu INTEGER,
+    KonyuKanoKensu INTEGER, updDate INTEGER
+);

@@ -18,10 +18,7 @@ inline void AddOwnedTables(Database& db) {
     db.executeScript(QStringLiteral(
         "CREATE TABLE IF NOT EXISTS Kaime (kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, RaceNo TEXT NOT NULL,"
         " no_id TEXT NOT NULL, shubetu TEXT, kaime TEXT, odds NUMERIC, toshikin NUMERIC,"
-        " PRIMARY KEY (kaisaibi, kaijyoNo, RaceNo, no_id));"
-        "CREATE TABLE IF NOT EXISTS YosoMark (kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS ShushiHyoNew (ShushiNo TEXT, kaisaibi TEXT);"
-        "CREATE TABLE IF NOT EXISTS Zandaka (kaisaibi TEXT);"));
+        " PRIMARY KEY (kaisaibi, kaijyoNo, RaceNo, no_id));"));
 }
 
 // A row dated `day` ("YYYYMMDD") in any table: the date where the table keeps it,
