@@ -19,6 +19,11 @@ void SetSettingsFile(const QString& path);
 struct InstallSettings {
     QString publisherServer;   // e.g. http://host:port, no trailing slash
     QString databasePassword;
+    // The betting site's two hosts (https://host[:port], no trailing slash) and a PEM
+    // file of certificates trusted besides the system's (a test or demo CA), if any.
+    QString ipatHost;
+    QString accountHost;
+    QString ipatCaFile;
 
     static InstallSettings load(const QString& programFolder);
 };

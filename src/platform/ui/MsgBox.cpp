@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace koravel {
 
@@ -36,6 +37,13 @@ public:
         default:
             box.setStandardButtons(QMessageBox::Ok);
             break;
+        }
+        if (style & vbMsgBoxSetForeground) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            QTimer::singleShot(0, &box, [&box] {
+                box.raise();
+                box.activateWindow();
+            });
         }
         switch (box.exec()) {
         case QMessageBox::Yes: return vbYes;
