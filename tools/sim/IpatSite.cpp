@@ -216,6 +216,11 @@ void IpatSite::serve(QSslSocket* s) {
         status = 500;
         html = page(QStringLiteral("エラー"), QStringLiteral("<p>Internal Server Error</p>"));
         break;
+    case Fault::Redirect:
+        s->write("HTTP/1.1 302 Found\r\nLocation: " + scenario_.redirectTo.toUtf8() +
+                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        s->disconnectFromHost();
+        return;
     case Fault::None:
         break;
     }

@@ -60,7 +60,7 @@ public:
     struct Credentials {
         QString netId, kanyuNo, ansyoNo, pArsNo;
     };
-    enum class Fault { None, Http500, Reset, NeverComplete };
+    enum class Fault { None, Http500, Reset, NeverComplete, Redirect };
     struct Scenario {
         bool outOfHours = false;      // the top page refuses the time
         bool notice = false;          // the notice page after the subscriber page
@@ -75,6 +75,7 @@ public:
         int faultOccurrence = 1;
         Fault fault = Fault::None;
         bool faultAfterAccept = false;
+        QString redirectTo;  // the address a Redirect fault sends the browser to
     };
 
     explicit IpatSite(const TlsFiles& tls, QObject* parent = nullptr);
