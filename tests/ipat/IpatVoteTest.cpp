@@ -437,6 +437,33 @@ TEST_F(IpatVoteTest, CancelDuringTheLastConfirmationChangesNothing) {
     expectEnded();
 }
 
+TEST_F(IpatVoteTest, ATableThatBecameShorterMeanwhileEndsTheBatchesEarly) {
+    screen.rows = umarenRows(51);
+    start();
+    // The last row is deleted while the first batch is being confirmed.
+    QObject::connect(site.get(), &IpatSite::recorded, site.get(), [this] {
+        if (site->paths().endsWith(kConfirm))
+            screen.rows.pop_back();
+    });
+    EXPECT_EQ(vote(1), QStringList{kDone});
+    EXPECT_EQ(site->paths(), loginPaths() + batchPaths() + QStringList{kEnd});
+    EXPECT_EQ(site->bets().size(), 50);
+    expectEnded();
+}
+
+TEST_F(IpatVoteTest, ANoticePageThatNeverCompletesShowsTheBusyMessageBehind) {
+    site->scenario().notice = true;
+    site->scenario().faultPath = kKanyu;
+    site->scenario().faultOccurrence = 2;
+    site->scenario().fault = Fault::NeverComplete;
+    screen.rows = umarenRows(1);
+    start();
+    EXPECT_EQ(vote(1), QStringList{kBusy});
+    EXPECT_FALSE(boxes.shown().back().style & vbMsgBoxSetForeground);
+    EXPECT_EQ(site->paths(), loginPaths() + QStringList{kKanyu});
+    expectEnded();
+}
+
 TEST_F(IpatVoteTest, ACancelOutsideAVoteIsForgotten) {
     screen.rows = umarenRows(1);
     start();

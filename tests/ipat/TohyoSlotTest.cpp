@@ -5,6 +5,8 @@
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 
+#include <QPushButton>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace koravel {
@@ -117,6 +119,22 @@ TEST(CheckIpatCredentialsTest, FirstMissingOneInOrder) {
         }
     }
     ResetGlobals();
+}
+
+TEST(SetRunButtonsEnabledTest, SwitchesTheRunButtonsOfAnAccountWindowOnly) {
+    QWidget window;
+    QStringList names{"cmdRefresh", "cmdClear", "cmdClose", "cmdNyukin", "cmdSeisan", "cmdOther"};
+    std::vector<QPushButton*> buttons;
+    for (const QString& n : names) {
+        buttons.push_back(new QPushButton(&window));
+        buttons.back()->setObjectName(n);
+    }
+    SetRunButtonsEnabled(&window, false);
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i]->isEnabled(), names[int(i)] == QLatin1String("cmdOther")) << names[int(i)].toStdString();
+    SetRunButtonsEnabled(&window, true);
+    for (QPushButton* b : buttons)
+        EXPECT_TRUE(b->isEnabled());
 }
 
 }  // namespace

@@ -91,6 +91,21 @@ TEST(BrowserTest, AboutBlankAndRefusedAddresses) {
     EXPECT_TRUE(group.isAllowed(QUrl(QStringLiteral("https://127.0.0.1:9443/pw_080_i.cgi"))));
 }
 
+TEST(BrowserTest, ClickingASubmitButtonSubmitsItsForm) {
+    BrowserGroup group;  // nothing allowed: every navigation stops at its address
+    HeadlessBrowser b(group);
+    const auto doc = ParseHtml(QStringLiteral(
+        "<body><form name=f method=get action='https://site.invalid/find'>"
+        "<input type=hidden name=h value='日'><input type=text name=t value='a b'>"
+        "<input type=checkbox name=c value=1><input type=checkbox name=d value=2 checked>"
+        "<input type=submit name=go value=OK><input type=submit name=other value=NO></form></body>"), &b);
+    for (Element* e : doc->form(QStringLiteral("f"))->elements())
+        if (e->name() == QLatin1String("go"))
+            e->click();
+    EXPECT_EQ(b.failure(), LoadFailure::Refused);
+    EXPECT_EQ(b.locationUrl(), QStringLiteral("https://site.invalid/find?h=%93%FA&t=a+b&d=2&go=OK"));
+}
+
 TEST(BrowserTest, NamedWindowsAndTheNewWindowRequest) {
     BrowserGroup group;
     HeadlessBrowser first(group), second(group);

@@ -189,6 +189,9 @@ void IpatSite::serve(QSslSocket* s) {
                                    : target.contains('?') ? target.mid(target.indexOf('?') + 1) : QByteArray());
     bool typed = r.method != QLatin1String("POST");
     for (const QByteArray& l : lines)
+        if (l.toLower().startsWith("cookie:"))
+            r.cookie = QString::fromLatin1(l.mid(7).trimmed());
+    for (const QByteArray& l : lines)
         if (l.toLower().startsWith("content-type:") && l.toLower().contains("application/x-www-form-urlencoded"))
             typed = true;
     if (!typed)
@@ -201,6 +204,7 @@ void IpatSite::serve(QSslSocket* s) {
         fault = scenario_.fault;
     int status = 200;
     QByteArray html;
+    setCookie_ = false;
     if (fault == Fault::None || (scenario_.faultAfterAccept && fault == Fault::Reset))
         html = answer(r, status);
     emit recorded();
@@ -225,8 +229,11 @@ void IpatSite::serve(QSslSocket* s) {
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
-    head += "Content-Type: text/html; charset=Shift_JIS\r\nContent-Length: " + QByteArray::number(html.size()) +
-            "\r\nConnection: close\r\n\r\n";
+    head += "Content-Type: text/html; charset=Shift_JIS\r\nContent-Length: " + QByteArray::number(html.size()) + "\r\n";
+    if (setCookie_)
+        head += "Set-Cookie: sid=" + sid_.toLatin1() + "; Path=/; Secure; HttpOnly\r\n";
+    setCookie_ = false;
+    head += "Connection: close\r\n\r\n";
     s->write(head + html);
     s->disconnectFromHost();
 }
@@ -293,6 +300,8 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
     if (r.method == QLatin1String("GET") && (p == QLatin1String("/") || p == QLatin1String("/index.html"))) {
         if (scenario_.outOfHours)
             return page(QStringLiteral("IPAT"), QStringLiteral("<p>ただいまの時間はお申込みを受け付けておりません。</p>"));
+        sid_ = QStringLiteral("C%1").arg(sessionNo_ + 1);
+        setCookie_ = true;
         QString body = QStringLiteral("<p>ようこそ&nbsp;IPATへ</p>\n<form name=\"FORM1\" method=\"post\" action=\"/pw_080_i.cgi\">\n"
                                       "<input type=\"text\" name=\"inetid\" value=\"\">\n") +
                        hidden(QStringLiteral("hd"), QStringLiteral("top")) +
@@ -310,6 +319,8 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
         return page(QStringLiteral("Not Found"), QStringLiteral("<p>404</p>"));
     }
 
+    if (r.cookie != QStringLiteral("sid=") + sid_)
+        problems_ << QStringLiteral("%1 without the session cookie (%2)").arg(p, r.cookie);
     if (p == QLatin1String("/pw_080_i.cgi")) {
         if (r.values(QStringLiteral("inetid")) != QStringList{credentials_.netId} ||
             r.value(QStringLiteral("hd")) != QLatin1String("top") || r.value(QStringLiteral("nm")) != QStringLiteral("ネット投票"))

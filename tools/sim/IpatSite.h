@@ -32,6 +32,7 @@ struct IpatRequest {
     QString method;
     QString path;
     web::FormPairs fields;
+    QString cookie;  // the Cookie header as sent
     QStringList values(const QString& name) const;
     QString value(const QString& name) const { return values(name).value(0); }
     QStringList names() const;
@@ -120,6 +121,8 @@ private:
     QStringList problems_;
     QHash<QString, int> counts_;
     QString session_;     // the "uh" of the present login
+    QString sid_;         // the cookie the top page set
+    bool setCookie_ = false;
     int sessionNo_ = 0;
     bool noticeShown_ = false;
     QStringList pendingSlots_;  // the slots of the bet entry awaiting confirmation

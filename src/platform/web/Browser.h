@@ -39,7 +39,7 @@ public:
     virtual QString type() const = 0;
     virtual QString name() const = 0;
     virtual QString value() const = 0;
-    // A submit button submits its form, a link follows its address.
+    // A submit button submits its form; other elements do nothing.
     virtual void click() = 0;
 };
 

@@ -348,13 +348,6 @@ void HtmlElement::click() {
     if (!browser)
         return;
     const QString tag = node_.tag;
-    if (tag == QLatin1String("a")) {
-        const QString href = node_.attr(QStringLiteral("href"));
-        if (!href.isEmpty())
-            browser->navigate(doc_.base().resolved(QUrl(href)).toString(), 0, node_.attr(QStringLiteral("target")),
-                              QByteArray(), QString());
-        return;
-    }
     const QString kind = type().toLower();
     const bool submits = (tag == QLatin1String("input") && (kind == QLatin1String("submit") || kind == QLatin1String("image"))) ||
                          (tag == QLatin1String("button") && (kind.isEmpty() || kind == QLatin1String("submit")));
@@ -596,8 +589,15 @@ private:
 // ---------------------------------------------------------------------------
 // The group
 
+namespace {
+class CookieJar : public QNetworkCookieJar {
+public:
+    void clear() { setAllCookies({}); }
+};
+}  // namespace
+
 BrowserGroup::BrowserGroup()
-    : cookies_(std::make_unique<QNetworkCookieJar>()), ssl_(QSslConfiguration::defaultConfiguration()) {
+    : cookies_(std::make_unique<CookieJar>()), ssl_(QSslConfiguration::defaultConfiguration()) {
     ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
     ssl_.setProtocol(QSsl::SecureProtocols);
 }
@@ -642,7 +642,7 @@ void BrowserGroup::nameWindow(Browser* browser, const QString& name) {
 
 void BrowserGroup::forgetNames() {
     names_.clear();
-    cookies_ = std::make_unique<QNetworkCookieJar>();
+    static_cast<CookieJar&>(*cookies_).clear();
 }
 
 void BrowserGroup::forget(Browser* browser) {
