@@ -1,11 +1,14 @@
+#include "ipat/IpatForms.h"
 #include "ipat/IpatRun.h"
 #include "ipat/IpatTohyo.h"
 
+#include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
 #include <QFile>
+#include <QWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -474,6 +477,24 @@ TEST_F(IpatVoteTest, ACancelOutsideAVoteIsForgotten) {
 }
 
 // Nothing is requested until every precondition passed.
+TEST_F(IpatVoteTest, AMissingCredentialOpensTheLoginSettings) {
+    RegisterIpatForms();
+    gKanyuNo = QStringLiteral(" ");
+    screen.rows = umarenRows(1);
+    start();
+    boxes.expect();
+    tohyo.cmdTohyo_Click();
+    EXPECT_EQ(boxes.texts(), QStringList{"加入者番号が未設定です。"});
+    EXPECT_TRUE(boxes.shown()[0].style & vbMsgBoxSetForeground);
+    QWidget* settings = FindForm(QStringLiteral("frmLoginSettei"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->isVisible());
+    EXPECT_EQ(screen.buttons, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(site->requests().isEmpty());
+    delete settings;
+    UnregisterForms();
+}
+
 TEST_F(IpatVoteTest, PreconditionsSendNothing) {
     struct Case {
         const char* name;
