@@ -199,17 +199,22 @@ bool IpatPageFailed(const web::Browser& browser) {
 }
 
 bool RunIpatLogin(IpatBrowsers& b, const IpatHosts& hosts, const QString& target, const std::function<void()>& step) {
+    b.mNewWindow2 = QStringLiteral("0");
+    return RunIpatLogin(b.WebBrowser1, b.WebBrowser2, b.mNewWindow1, hosts, target, step);
+}
+
+bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1, const IpatHosts& hosts,
+                  const QString& target, const std::function<void()>& step) {
     const auto progress = [&step] {
         if (step)
             step();
     };
-    b.mNewWindow1 = QStringLiteral("0");
-    b.mNewWindow2 = QStringLiteral("0");
+    newWindow1 = QStringLiteral("0");
 
-    OpenIpatTop(b.WebBrowser1, hosts);
-    if (!WaitIpatPage(b.WebBrowser1, 500))
+    OpenIpatTop(first, hosts);
+    if (!WaitIpatPage(first, 500))
         return false;
-    const QString top = b.WebBrowser1.document().bodyText();
+    const QString top = first.document().bodyText();
     if (top.contains(QStringLiteral("ページを表示できません"), Qt::CaseInsensitive)) {
         warn(QStringLiteral("サーバー接続に失敗しました。"));
         return false;
@@ -223,48 +228,48 @@ bool RunIpatLogin(IpatBrowsers& b, const IpatHosts& hosts, const QString& target
         warn(QStringLiteral("ただいまの時間帯はIPATはサービス時間外です"));
         return false;
     }
-    if (IpatPageFailed(b.WebBrowser1))
+    if (IpatPageFailed(first))
         return false;
 
     const web::FormPairs inetId =
-        BuildFormData(b.WebBrowser1.document(), QStringLiteral("FORM1"), {{QStringLiteral("inetid"), gNetId}});
+        BuildFormData(first.document(), QStringLiteral("FORM1"), {{QStringLiteral("inetid"), gNetId}});
     progress();
-    PostIpatForm(b.WebBrowser1, hosts.ipat, QStringLiteral("/pw_080_i.cgi"), target, inetId);
-    if (!WaitIpatPage(b.WebBrowser1, 500))
+    PostIpatForm(first, hosts.ipat, QStringLiteral("/pw_080_i.cgi"), target, inetId);
+    if (!WaitIpatPage(first, 500))
         return false;
     progress();
-    if (b.mNewWindow1 == QLatin1String("0")) {
+    if (newWindow1 == QLatin1String("0")) {
         warn(QStringLiteral("IPATメニューを一旦閉じて、再度処理を行ってください。"));
         return false;
     }
 
-    if (!WaitIpatPage(b.WebBrowser2, 500) || IpatPageFailed(b.WebBrowser2))
+    if (!WaitIpatPage(second, 500) || IpatPageFailed(second))
         return false;
-    if (b.WebBrowser2.document().bodyText().contains(QStringLiteral("INET-IDに誤りがあります"))) {
+    if (second.document().bodyText().contains(QStringLiteral("INET-IDに誤りがあります"))) {
         warn(QStringLiteral("INET-IDに誤りがあります"));
         return false;
     }
 
     const web::FormPairs kanyu = BuildFormData(
-        b.WebBrowser2.document(), QStringLiteral("FORM3"),
+        second.document(), QStringLiteral("FORM3"),
         {{QStringLiteral("i"), gKanyuNo},
          {QStringLiteral("p"), gAnsyoNo},
          {QStringLiteral("r"), gP_ArsNo},
          {QStringLiteral("u"), gKanyuNo + gAnsyoNo + gP_ArsNo}},
         [](const QString& name) { return name != QLatin1String("u"); });
     progress();
-    PostIpatForm(b.WebBrowser2, hosts.ipat, QStringLiteral("/pw_020_i.cgi"), target, kanyu);
-    if (!WaitIpatPage(b.WebBrowser2, 1000) || IpatPageFailed(b.WebBrowser2))
+    PostIpatForm(second, hosts.ipat, QStringLiteral("/pw_020_i.cgi"), target, kanyu);
+    if (!WaitIpatPage(second, 1000) || IpatPageFailed(second))
         return false;
-    const QString subscriber = b.WebBrowser2.document().bodyText();
+    const QString subscriber = second.document().bodyText();
     if (subscriber.contains(QStringLiteral("加入者番号、暗証番号、P-ARS番号に誤りがあります"))) {
         warn(QStringLiteral("加入者番号、暗証番号、P-ARS番号に誤りがあります"));
         return false;
     }
     if (subscriber.contains(QStringLiteral("IPATお知らせ"))) {
-        const web::FormPairs notice = BuildFormData(b.WebBrowser2.document(), QStringLiteral("FORM1"), {});
-        PostIpatForm(b.WebBrowser2, hosts.ipat, QStringLiteral("/pw_020_i.cgi"), QStringLiteral("_self"), notice);
-        if (!WaitIpatPage(b.WebBrowser2, 1000, false) || IpatPageFailed(b.WebBrowser2))
+        const web::FormPairs notice = BuildFormData(second.document(), QStringLiteral("FORM1"), {});
+        PostIpatForm(second, hosts.ipat, QStringLiteral("/pw_020_i.cgi"), QStringLiteral("_self"), notice);
+        if (!WaitIpatPage(second, 1000, false) || IpatPageFailed(second))
             return false;
     }
     progress();

@@ -90,6 +90,10 @@ bool IpatPageFailed(const web::Browser& browser);
 // points the vote's progress counts. False when the run ends (its message shown).
 bool RunIpatLogin(IpatBrowsers& browsers, const IpatHosts& hosts, const QString& target,
                   const std::function<void()>& step = {});
+// The same steps on any two browsers; `newWindow1` is the flag the first
+// browser's pop-up capture sets to "1".
+bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1, const IpatHosts& hosts,
+                  const QString& target, const std::function<void()>& step = {});
 
 // The common end of a run: the error box for a pending failure, then every
 // browser on "about:blank". The window does the rest of its own end.

@@ -230,6 +230,20 @@ TEST_F(IpatVoteTest, FiftyOneRowsMakeTwoBatchesAndTheNoticeIsPostedFirst) {
     expectEnded();
 }
 
+TEST_F(IpatVoteTest, AnswersInChunksOrEndedByTheCloseAreReadWhole) {
+    for (const auto framing : {IpatSite::Framing::Chunked, IpatSite::Framing::UntilClose}) {
+        SetUp();
+        screen = FakeScreen{};
+        screen.rows = umarenRows(51);
+        site->scenario().framing = framing;
+        start();
+        EXPECT_EQ(vote(1), QStringList{kDone});
+        EXPECT_EQ(site->bets().size(), 51);
+        expectEnded();
+        site->close();
+    }
+}
+
 TEST_F(IpatVoteTest, ARowOfNoYenIsSentWithAZeroAmount) {
     screen.rows = umarenRows(3);
     screen.rows[0].konyuKin = Money();

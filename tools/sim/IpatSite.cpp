@@ -229,12 +229,26 @@ void IpatSite::serve(QSslSocket* s) {
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
-    head += "Content-Type: text/html; charset=Shift_JIS\r\nContent-Length: " + QByteArray::number(html.size()) + "\r\n";
+    head += "Content-Type: text/html; charset=Shift_JIS\r\n";
     if (setCookie_)
         head += "Set-Cookie: sid=" + sid_.toLatin1() + "; Path=/; Secure; HttpOnly\r\n";
     setCookie_ = false;
-    head += "Connection: close\r\n\r\n";
-    s->write(head + html);
+    switch (scenario_.framing) {
+    case Framing::Length:
+        s->write(head + "Content-Length: " + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+        break;
+    case Framing::Chunked:
+        s->write(head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (qsizetype at = 0; at < html.size(); at += 100) {
+            const QByteArray part = html.mid(at, 100);
+            s->write(QByteArray::number(part.size(), 16) + ";x=1\r\n" + part + "\r\n");
+        }
+        s->write("0\r\n\r\n");
+        break;
+    case Framing::UntilClose:
+        s->write(head + "Connection: close\r\n\r\n" + html);
+        break;
+    }
     s->disconnectFromHost();
 }
 

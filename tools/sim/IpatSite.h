@@ -62,6 +62,8 @@ public:
         QString netId, kanyuNo, ansyoNo, pArsNo;
     };
     enum class Fault { None, Http500, Reset, NeverComplete, Redirect };
+    // How an answer's end is marked: its length, chunks, or the connection's close.
+    enum class Framing { Length, Chunked, UntilClose };
     struct Scenario {
         bool outOfHours = false;      // the top page refuses the time
         bool notice = false;          // the notice page after the subscriber page
@@ -77,6 +79,7 @@ public:
         Fault fault = Fault::None;
         bool faultAfterAccept = false;
         QString redirectTo;  // the address a Redirect fault sends the browser to
+        Framing framing = Framing::Length;
     };
 
     explicit IpatSite(const TlsFiles& tls, QObject* parent = nullptr);
