@@ -152,21 +152,13 @@ web::FormPairs BuildFormData(const web::Document& document, const QString& formN
 }
 
 bool WaitIpatPage(web::Browser& browser, int settleMs, bool toFront) {
-    const QDateTime begun = Now();
-    while (begun.msecsTo(Now()) <= settleMs)
-        TheClock().pause(20);
-    const QDateTime noted = Now();
-    for (;;) {
-        if (browser.readyState() == web::READYSTATE_COMPLETE && !browser.busy())
-            return true;
-        if (noted.msecsTo(Now()) > kPageLimitMs) {
-            warn(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR +
-                     QStringLiteral("応答がビジー状態のため処理を中断します。"),
-                 toFront);
-            return false;
-        }
-        TheClock().pause(10);
-    }
+    WaitUntil([] { return false; }, settleMs, 20);
+    const auto ready = [&browser] { return browser.readyState() == web::READYSTATE_COMPLETE && !browser.busy(); };
+    if (WaitUntil(ready, kPageLimitMs, 10))
+        return true;
+    warn(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR + QStringLiteral("応答がビジー状態のため処理を中断します。"),
+         toFront);
+    return false;
 }
 
 QString IpatPageFault(const web::Browser& browser) {
