@@ -46,7 +46,8 @@ public:
 };
 
 // The vote of the analysis screen: "IPAT馬券購入" and "中止" with the screen's two
-// hidden browsers.
+// hidden browsers. The run yields to the event loop while it waits for pages, so
+// the screen must not be destroyed while running() holds.
 class IpatTohyo {
 public:
     explicit IpatTohyo(TohyoScreen& screen);
