@@ -32,8 +32,8 @@ QUrl hostSetting(const QString& value, const QString& key, bool required) {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty() ||
         !url.userInfo().isEmpty() || !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
         throw Error(QStringLiteral("IpatHosts"), kErrGeneral,
-                    QStringLiteral("IPATのアドレスが正しくありません（https://ホスト名[:ポート]）") + where +
-                        QStringLiteral("。"));
+                    QStringLiteral("IPATのアドレスが正しくありません") + where + CR +
+                        QStringLiteral("https://ホスト名[:ポート] の形で指定してください。"));
     return url;
 }
 

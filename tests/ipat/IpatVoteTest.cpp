@@ -533,7 +533,15 @@ TEST_F(IpatVoteTest, PreconditionsSendNothing) {
         {"no IPAT host", [](IpatVoteTest& t) { t.writeIni(QString(), QString()); },
          "IPATのアドレスが設定されていません（Koravel2.ini の IpatHost）。"},
         {"a plain http host", [](IpatVoteTest& t) { t.writeIni(QStringLiteral("http://127.0.0.1:1"), QString()); },
-         "IPATのアドレスが正しくありません（https://ホスト名[:ポート]）（Koravel2.ini の IpatHost）。"},
+         "IPATのアドレスが正しくありません（Koravel2.ini の IpatHost）\rhttps://ホスト名[:ポート] の形で指定してください。"},
+        {"a host with a path", [](IpatVoteTest& t) { t.writeIni(QStringLiteral("https://127.0.0.1:1/top"), QString()); },
+         "IPATのアドレスが正しくありません（Koravel2.ini の IpatHost）\rhttps://ホスト名[:ポート] の形で指定してください。"},
+        {"a host with a user", [](IpatVoteTest& t) { t.writeIni(QStringLiteral("https://me@127.0.0.1:1"), QString()); },
+         "IPATのアドレスが正しくありません（Koravel2.ini の IpatHost）\rhttps://ホスト名[:ポート] の形で指定してください。"},
+        {"a CA file that is not there", [](IpatVoteTest& t) {
+             t.writeIni(t.site->origin(), t.folder.filePath(QStringLiteral("none.pem")));
+         },
+         "証明書のファイルを読めません（Koravel2.ini の IpatCaFile）。"},
         {"question answered No", [](IpatVoteTest&) {}, ""},
     };
     for (const Case& c : cases) {
