@@ -398,6 +398,8 @@ TEST_F(IpatVoteTest, ARunThatFailsAfterAConfirmedBatch) {
         {"limit after one batch", [](IpatVoteTest& t) { t.site->scenario().limitAfterBatches = 1; },
          {"購入限度額を超えました。\r残高照会でご確認ください。", summary(50, 1)}, 50, 2},
         {"second bet entry refused", fault(kEntry, Fault::Http500, 2), {http500, summary(50, 1)}, 50, 1},
+        {"second confirmation answered with the login-again page",
+         [](IpatVoteTest& t) { t.site->scenario().expireOnConfirmation = 2; }, {kFailed, summary(50, 1)}, 50, 2},
         {"second vote menu never completes", fault(kMenu, Fault::NeverComplete, 2), {kBusy, summary(50, 1)}, 50, 1},
         {"second confirmation lost before the site took it", fault(kConfirm, Fault::Reset, 2),
          {reset, summary(50, 0, 1)}, 50, 2},

@@ -429,6 +429,10 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
                         hidden(QStringLiteral("u"), QStringLiteral("CONF-U")) + QStringLiteral("</form>\n"));
     }
     // The confirmation.
+    if (scenario_.expireOnConfirmation == counts_.value(p)) {
+        pendingSlots_.clear();
+        return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+    }
     QStringList sent;
     for (int i = 1; i <= 50; ++i)
         sent << r.values(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))).join(QLatin1Char(','));
