@@ -101,6 +101,10 @@ public:
     std::function<void(NewWindowRequest&)> onNewWindow;
 };
 
+// A page parsed into the document model without a browser of its own; a
+// submit button of it navigates `owner`.
+std::unique_ptr<Document> ParseHtml(const QString& html, Browser* owner = nullptr);
+
 // Form data: names and values in the order they are sent.
 using FormPairs = QList<std::pair<QString, QString>>;
 

@@ -15,6 +15,7 @@ namespace koravel::web {
 
 class HeadlessBrowser;
 class HtmlDocument;
+class HttpExchange;
 
 // The browsers of one operation window: what they share (cookies, TLS settings),
 // the addresses they may reach and the window names they carry.
@@ -50,8 +51,6 @@ private:
     QSslConfiguration ssl_;
     QHash<QString, Browser*> names_;
 };
-
-class HttpExchange;
 
 // A browser without a view: one TLS connection per request (never sent again by
 // itself, whatever happens to the connection), gumbo builds the document.
@@ -91,8 +90,5 @@ private:
     LoadFailure failure_ = LoadFailure::None;
     int status_ = 0;
 };
-
-// A parsed page (tests of the document model use it without a browser).
-std::unique_ptr<Document> ParseHtml(const QString& html, Browser* owner = nullptr);
 
 }  // namespace koravel::web
