@@ -20,7 +20,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QLis
     if (port != 443)
         host += ':' + QByteArray::number(port);
     request_ = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    request_ += "User-Agent: Mozilla/4.0 (compatible; MSIE 7.0; Koravel2)\r\nAccept: */*\r\n";
+    request_ += "User-Agent: Koravel2/1.2 (X11; Linux)\r\nAccept: */*\r\n";
     request_ += "Accept-Language: ja\r\nConnection: close\r\n";
     QByteArray cookie;
     for (const QNetworkCookie& c : jar.cookiesForUrl(url)) {
