@@ -430,6 +430,22 @@ TEST_F(IpatVoteTest, ARunThatFailsAfterAConfirmedBatch) {
     }
 }
 
+TEST_F(IpatVoteTest, AMissingFormEndsTheRunWithTheErrorBox) {
+    screen.rows = umarenRows(51);
+    site->scenario().entryWithoutForm = 2;
+    start();
+    const QStringList texts = vote(2);
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("サイトのページにフォーム「s」がありません。")));
+    EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_EQ(boxes.shown()[1].icon(), unsigned(vbCritical));
+    EXPECT_EQ(texts[1], summary(50, 1));
+    EXPECT_EQ(site->paths(), loginPaths() + batchPaths() + QStringList{kMenu});
+    EXPECT_EQ(site->bets().size(), 50);
+    boxes.clear();  // the error box has its own title
+    expectEnded();
+}
+
 TEST_F(IpatVoteTest, CancelBeforeABatchsSlotsStopsTheRun) {
     screen.rows = umarenRows(51);
     start();

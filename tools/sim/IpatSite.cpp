@@ -382,7 +382,9 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
         return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
 
     if (p == QLatin1String("/pw_050_i.cgi")) {
-        QString body = QStringLiteral("<h2>投票内容入力</h2><table><form name=\"s\" method=\"post\" action=\"/pw_060_i.cgi\">\n<tr><td>");
+        const QString formName = counts_.value(p) == scenario_.entryWithoutForm ? QStringLiteral("t") : QStringLiteral("s");
+        QString body = QStringLiteral("<h2>投票内容入力</h2><table><form name=\"%1\" method=\"post\" action=\"/pw_060_i.cgi\">\n<tr><td>")
+                           .arg(formName);
         body += hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
                 hidden(QStringLiteral("g"), QStringLiteral("120")) + hidden(QStringLiteral("u"), QStringLiteral("ENTRY-U"));
         for (int i = 1; i <= 50; ++i)

@@ -69,6 +69,7 @@ public:
         bool notice = false;          // the notice page after the subscriber page
         bool closedRace = false;      // bet entry answers "締  切"
         bool loginExpired = false;    // bet entry answers the login-again page
+        int entryWithoutForm = 0;     // the n-th bet-entry page (1-based) has no form "s"
         int expireOnConfirmation = 0; // the n-th confirmation (1-based) answers it instead of placing
         int limitAfterBatches = -1;   // confirmations accepted before the limit answer
         bool nameTaken = false;       // the top page holds a frame named "IPAT_main"
