@@ -57,9 +57,18 @@ InstallSettings InstallSettings::load(const QString& programFolder) {
     QSettings ini(programFolder + QStringLiteral("/Koravel2.ini"), QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("Installation"));
     InstallSettings s;
-    s.publisherServer = ini.value(QStringLiteral("PublisherServer")).toString().trimmed();
-    while (s.publisherServer.endsWith(QLatin1Char('/')))
-        s.publisherServer.chop(1);
+    const auto host = [&ini](const QString& key) {
+        QString v = ini.value(key).toString().trimmed();
+        while (v.endsWith(QLatin1Char('/')))
+            v.chop(1);
+        return v;
+    };
+    s.publisherServer = host(QStringLiteral("PublisherServer"));
+    s.ipatHost = host(QStringLiteral("IpatHost"));
+    s.accountHost = host(QStringLiteral("AccountHost"));
+    s.ipatCaFile = ini.value(QStringLiteral("IpatCaFile")).toString().trimmed();
+    if (!s.ipatCaFile.isEmpty() && QDir::isRelativePath(s.ipatCaFile))
+        s.ipatCaFile = QDir(programFolder).filePath(s.ipatCaFile);
     s.databasePassword = ini.value(QStringLiteral("DatabasePassword")).toString();
     s.chatHost = ini.value(QStringLiteral("ChatHost")).toString().trimmed();
     s.chatRoom = ini.value(QStringLiteral("ChatRoom"), QStringLiteral("1")).toString().trimmed();

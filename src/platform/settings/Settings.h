@@ -23,6 +23,11 @@ struct InstallSettings {
     QStringList timeServers;   // six time-server hosts (host or host:port), in their order
     QString publisherServer;   // e.g. http://host:port, no trailing slash
     QString databasePassword;
+    // The betting site's two hosts (https://host[:port], no trailing slash) and a PEM
+    // file of certificates trusted besides the system's (a test or demo CA), if any.
+    QString ipatHost;
+    QString accountHost;
+    QString ipatCaFile;
 
     static InstallSettings load(const QString& programFolder);
 };

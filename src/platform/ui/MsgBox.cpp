@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 namespace koravel {
 
@@ -37,6 +38,13 @@ public:
         default:
             box.setStandardButtons(QMessageBox::Ok);
             break;
+        }
+        if (style & vbMsgBoxSetForeground) {
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            QTimer::singleShot(0, &box, [&box] {
+                box.raise();
+                box.activateWindow();
+            });
         }
         switch (box.exec()) {
         case QMessageBox::Yes: return vbYes;

@@ -14,6 +14,8 @@ enum MsgStyle : unsigned {
     vbQuestion = 0x20,
     vbExclamation = 0x30,
     vbInformation = 0x40,
+    // The box is brought to the front of every window.
+    vbMsgBoxSetForeground = 0x10000,
 };
 
 enum MsgResult { vbOK = 1, vbCancel = 2, vbYes = 6, vbNo = 7 };

@@ -1,0 +1,237 @@
+#include "platform/web/HeadlessBrowser.h"
+
+#include "platform/text/Cp932.h"
+#include "platform/web/HtmlDocument.h"
+#include "platform/web/HttpExchange.h"
+
+#include <QFile>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QSslCertificate>
+#include <QSslSocket>
+
+namespace koravel::web {
+
+// ---------------------------------------------------------------------------
+// The group
+
+namespace {
+class CookieJar : public QNetworkCookieJar {
+public:
+    void clear() { setAllCookies({}); }
+};
+}  // namespace
+
+BrowserGroup::BrowserGroup()
+    : cookies_(std::make_unique<CookieJar>()), ssl_(QSslConfiguration::defaultConfiguration()) {
+    ssl_.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl_.setProtocol(QSsl::SecureProtocols);
+}
+
+BrowserGroup::~BrowserGroup() = default;
+
+void BrowserGroup::setAllowedOrigins(const QList<QUrl>& origins) { allowed_ = origins; }
+
+bool BrowserGroup::isAllowed(const QUrl& url) const {
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
+        return false;
+    for (const QUrl& o : allowed_)
+        if (o.scheme() == QLatin1String("https") && o.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
+            o.port(443) == url.port(443))
+            return true;
+    return false;
+}
+
+bool BrowserGroup::setExtraCaFile(const QString& pemFile) {
+    QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+    ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    ssl.setProtocol(QSsl::SecureProtocols);
+    if (!pemFile.isEmpty()) {
+        QFile f(pemFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QSslCertificate> extra = QSslCertificate::fromData(f.readAll(), QSsl::Pem);
+        if (extra.isEmpty())
+            return false;
+        ssl.addCaCertificates(extra);
+    }
+    ssl_ = ssl;
+    return true;
+}
+
+Browser* BrowserGroup::findWindow(const QString& name) const { return names_.value(name, nullptr); }
+
+void BrowserGroup::nameWindow(Browser* browser, const QString& name) {
+    forget(browser);
+    names_.insert(name, browser);
+}
+
+void BrowserGroup::forgetNames() {
+    names_.clear();
+    static_cast<CookieJar&>(*cookies_).clear();
+}
+
+void BrowserGroup::forget(Browser* browser) {
+    for (auto it = names_.begin(); it != names_.end();)
+        it = it.value() == browser ? names_.erase(it) : std::next(it);
+}
+
+// ---------------------------------------------------------------------------
+// The browser
+
+namespace {
+
+QString failurePage(LoadFailure why) {
+    // The texts the site's users know from their own browser.
+    const QString text = why == LoadFailure::Cancelled ? QStringLiteral("取り消されたアクション")
+                                                       : QStringLiteral("ページを表示できません");
+    return QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1></body></html>").arg(text);
+}
+
+QString decodePage(const QByteArray& bytes, const QByteArray& contentType) {
+    QByteArray charset = contentType.toLower();
+    const qsizetype at = charset.indexOf("charset=");
+    charset = at >= 0 ? charset.mid(at + 8).trimmed() : QByteArray();
+    if (charset.isEmpty()) {
+        const QByteArray head = bytes.left(2048).toLower();
+        const qsizetype meta = head.indexOf("charset=");
+        if (meta >= 0)
+            charset = head.mid(meta + 8, 12);
+    }
+    if (charset.startsWith("utf-8") || charset.startsWith("\"utf-8"))
+        return QString::fromUtf8(bytes);
+    return FromCp932(bytes);  // the site's code page
+}
+
+}  // namespace
+
+HeadlessBrowser::HeadlessBrowser(BrowserGroup& group, QObject* parent)
+    : QObject(parent), group_(group), document_(std::make_unique<HtmlDocument>(QString(), this, QUrl())) {}
+
+HeadlessBrowser::~HeadlessBrowser() {
+    abortLoad();
+    group_.forget(this);
+    for (HeadlessBrowser* f : std::as_const(frames_))
+        delete f;
+}
+
+Document& HeadlessBrowser::document() const { return *document_; }
+
+HeadlessBrowser* HeadlessBrowser::frame(const QString& name) const { return frames_.value(name, nullptr); }
+
+void HeadlessBrowser::navigate(const QString& url, int /*flags*/, const QString& targetName,
+                               const QByteArray& postData, const QString& headers) {
+    // The cache is never used, so the flags change nothing here.
+    const QString target = targetName.trimmed();
+    if (!target.isEmpty() && target != QLatin1String("_self") && target != QLatin1String("_top") &&
+        target != QLatin1String("_parent")) {
+        if (HeadlessBrowser* f = frame(target)) {
+            f->navigate(url, 0, QString(), postData, headers);
+            return;
+        }
+        if (target != QLatin1String("_blank")) {
+            if (Browser* named = group_.findWindow(target)) {
+                named->navigate(url, 0, QString(), postData, headers);
+                return;
+            }
+        }
+        NewWindowRequest request;
+        if (onNewWindow)
+            onNewWindow(request);
+        if (request.cancel || !request.newWindow)
+            return;
+        if (target != QLatin1String("_blank"))
+            group_.nameWindow(request.newWindow, target);
+        request.newWindow->navigate(url, 0, QString(), postData, headers);
+        return;
+    }
+    QList<QByteArray> lines;
+    for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        if (line.contains(QLatin1Char(':')))
+            lines << line.toLatin1();
+    const QUrl address = location_.isEmpty() || location_.scheme() == QLatin1String("about")
+                             ? QUrl(url)
+                             : location_.resolved(QUrl(url));
+    load(address, postData, lines, !postData.isEmpty(), 0);
+}
+
+void HeadlessBrowser::abortLoad() {
+    if (HttpExchange* e = exchange_) {
+        exchange_ = nullptr;
+        e->disconnect(this);
+        e->abort();
+        e->deleteLater();
+    }
+}
+
+void HeadlessBrowser::load(const QUrl& url, const QByteArray& postData, const QList<QByteArray>& headers, bool post,
+                           int redirects) {
+    abortLoad();
+    if (url.toString() == QLatin1String("about:blank")) {
+        show(url, QByteArray(), QByteArray());
+        return;
+    }
+    if (!group_.isAllowed(url)) {
+        showFailure(url, LoadFailure::Refused);
+        return;
+    }
+    busy_ = true;
+    readyState_ = READYSTATE_LOADING;
+    failure_ = LoadFailure::None;
+    status_ = 0;
+    location_ = url;
+    auto* e = new HttpExchange(url, post ? "POST" : "GET", headers, post ? postData : QByteArray(),
+                               group_.sslConfiguration(), group_.cookies(), this);
+    exchange_ = e;
+    connect(e, &HttpExchange::done, this, [this, e, redirects] { finished(e, redirects); });
+}
+
+void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
+    if (e != exchange_)
+        return;
+    exchange_ = nullptr;
+    e->deleteLater();
+    if (e->outcome() != HttpExchange::Outcome::Answered) {
+        showFailure(e->url(), e->offline() ? LoadFailure::Cancelled : LoadFailure::Connection);
+        return;
+    }
+    const int status = e->status();
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
+        const QByteArray where = e->header("location");
+        if (!where.isEmpty()) {
+            if (redirects >= 5) {
+                showFailure(e->url(), LoadFailure::Connection);
+                return;
+            }
+            // A redirect is followed as a plain request, and only to an allowed address.
+            load(e->url().resolved(QUrl::fromEncoded(where)), QByteArray(), {}, false, redirects + 1);
+            return;
+        }
+    }
+    show(e->url(), e->body(), e->header("content-type"));
+    status_ = status;
+    if (status >= 400)
+        failure_ = LoadFailure::HttpStatus;
+}
+
+void HeadlessBrowser::show(const QUrl& url, const QByteArray& html, const QByteArray& contentType) {
+    location_ = url;
+    document_ = std::make_unique<HtmlDocument>(decodePage(html, contentType), this, url);
+    for (HeadlessBrowser* f : std::as_const(frames_))
+        delete f;
+    frames_.clear();
+    for (const QString& name : document_->frameNames())
+        if (!frames_.contains(name))
+            frames_.insert(name, new HeadlessBrowser(group_, this));
+    failure_ = LoadFailure::None;
+    status_ = 0;
+    busy_ = false;
+    readyState_ = READYSTATE_COMPLETE;
+}
+
+void HeadlessBrowser::showFailure(const QUrl& url, LoadFailure why) {
+    show(url, failurePage(why).toUtf8(), "text/html; charset=utf-8");
+    failure_ = why;
+}
+
+}  // namespace koravel::web

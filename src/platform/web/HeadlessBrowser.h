@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/web/Browser.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QUrl>
+#include <memory>
+
+class QNetworkCookieJar;
+
+namespace koravel::web {
+
+class HeadlessBrowser;
+class HtmlDocument;
+class HttpExchange;
+
+// The browsers of one operation window: what they share (cookies, TLS settings),
+// the addresses they may reach and the window names they carry.
+// Names live until forgetNames(), which a window calls at the end of its run.
+class BrowserGroup {
+public:
+    BrowserGroup();
+    ~BrowserGroup();
+    BrowserGroup(const BrowserGroup&) = delete;
+    BrowserGroup& operator=(const BrowserGroup&) = delete;
+
+    // Only https addresses of these origins (scheme, host, port) are reached.
+    void setAllowedOrigins(const QList<QUrl>& origins);
+    bool isAllowed(const QUrl& url) const;
+    // Certificates are checked against the system's trust store plus, where a
+    // file is named, the certificates of that PEM file. False when it cannot be read.
+    bool setExtraCaFile(const QString& pemFile);
+
+    Browser* findWindow(const QString& name) const;
+    void nameWindow(Browser* browser, const QString& name);
+    // Forgets every window name and the session's cookies.
+    void forgetNames();
+
+    QNetworkCookieJar& cookies() { return *cookies_; }
+    const QSslConfiguration& sslConfiguration() const { return ssl_; }
+
+private:
+    friend class HeadlessBrowser;
+    void forget(Browser* browser);
+
+    std::unique_ptr<QNetworkCookieJar> cookies_;
+    QList<QUrl> allowed_;
+    QSslConfiguration ssl_;
+    QHash<QString, Browser*> names_;
+};
+
+// A browser without a view: one TLS connection per request (never sent again by
+// itself, whatever happens to the connection), gumbo builds the document.
+class HeadlessBrowser : public QObject, public Browser {
+    Q_OBJECT
+public:
+    explicit HeadlessBrowser(BrowserGroup& group, QObject* parent = nullptr);
+    ~HeadlessBrowser() override;
+
+    void navigate(const QString& url, int flags, const QString& targetName,
+                  const QByteArray& postData, const QString& headers) override;
+    bool busy() const override { return busy_; }
+    int readyState() const override { return readyState_; }
+    Document& document() const override;
+    QString locationUrl() const override { return location_.toString(); }
+    LoadFailure failure() const override { return failure_; }
+    int httpStatus() const override { return status_; }
+
+    // The frame of that name in the page shown, nullptr when there is none.
+    HeadlessBrowser* frame(const QString& name) const;
+
+private:
+    void load(const QUrl& url, const QByteArray& postData, const QList<QByteArray>& headers, bool post,
+              int redirects);
+    void finished(HttpExchange* exchange, int redirects);
+    void show(const QUrl& url, const QByteArray& html, const QByteArray& contentType);
+    void showFailure(const QUrl& url, LoadFailure why);
+    void abortLoad();
+
+    BrowserGroup& group_;
+    QPointer<HttpExchange> exchange_;
+    std::unique_ptr<HtmlDocument> document_;
+    QHash<QString, HeadlessBrowser*> frames_;
+    QUrl location_;
+    bool busy_ = false;
+    int readyState_ = READYSTATE_UNINITIALIZED;
+    LoadFailure failure_ = LoadFailure::None;
+    int status_ = 0;
+};
+
+}  // namespace koravel::web

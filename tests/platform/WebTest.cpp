@@ -1,0 +1,131 @@
+#include "platform/web/HeadlessBrowser.h"
+
+#include "platform/text/Cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace koravel::web {
+namespace {
+
+QStringList hiddenNames(const Form& f) {
+    QStringList out;
+    for (const Element* e : f.elements())
+        out << e->tagName() + QLatin1Char(':') + e->type() + QLatin1Char(':') + e->name() + QLatin1Char('=') + e->value();
+    return out;
+}
+
+TEST(FormDataTest, EncodesNamesAndValuesOverCp932) {
+    struct Case {
+        QString text;
+        QByteArray encoded;
+    };
+    const Case cases[] = {
+        {QStringLiteral("abcXYZ019"), "abcXYZ019"},
+        {QStringLiteral("a b"), "a+b"},
+        {QStringLiteral("a&b=c+d%"), "a%26b%3Dc%2Bd%25"},
+        {QStringLiteral("*-._~"), "*-._%7E"},
+        // 日本 in Shift-JIS is 93 FA 96 7B.
+        {QStringLiteral("日本"), "%93%FA%96%7B"},
+        {QStringLiteral("ｱ"), "%B1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EncodeFormComponent(c.text), c.encoded) << c.text.toStdString();
+        const FormPairs back = DecodeFormData("n=" + c.encoded);
+        ASSERT_EQ(back.size(), 1);
+        EXPECT_EQ(back[0].second, c.text);
+    }
+    EXPECT_EQ(EncodeFormData({{QStringLiteral("a b"), QStringLiteral("1&2")}, {QStringLiteral("c"), QString()}}),
+              QByteArray("a+b=1%262&c="));
+}
+
+TEST(DocumentTest, FormsTheirControlsAndHiddenValues) {
+    const auto doc = ParseHtml(QStringLiteral(
+        "<html><body><FORM NAME='FORM1'><Input Type='HIDDEN' name='a' value='1'>"
+        "<input type=text name=t value=x><input name=plain><select name=s><option value=v1>A<option selected>B</select>"
+        "<textarea name=ta>txt</textarea></FORM>"
+        "<table><form name='s'><tr><td><input type=hidden name=h value='&#x65E5;&amp;'></td></tr></form></table>"
+        "<input type=hidden name=outside value=o></body></html>"));
+    ASSERT_NE(doc->form(QStringLiteral("FORM1")), nullptr);
+    EXPECT_EQ(doc->form(QStringLiteral("form1")), nullptr);
+    EXPECT_EQ(hiddenNames(*doc->form(QStringLiteral("FORM1"))),
+              (QStringList{"INPUT:HIDDEN:a=1", "INPUT:text:t=x", "INPUT::plain=", "SELECT::s=B", "TEXTAREA::ta=txt"}));
+    // A form the parser leaves empty inside a table keeps the controls that follow it.
+    ASSERT_NE(doc->form(QStringLiteral("s")), nullptr);
+    EXPECT_EQ(hiddenNames(*doc->form(QStringLiteral("s"))), (QStringList{"INPUT:hidden:h=日&", "INPUT:hidden:outside=o"}));
+}
+
+TEST(DocumentTest, BodyTextKeepsBlanksAndLeavesOutScriptAndStyle) {
+    const auto doc = ParseHtml(QStringLiteral(
+        "<html><head><title>T</title><script>var a='head';</script></head><body>"
+        "<p>投票する内容がありません</p><script>document.write('ページを表示できません')</script>"
+        "<style>p { color: red }</style><p>締&nbsp;&nbsp;切</p><div>a  b</div></body></html>"));
+    const QString text = doc->bodyText();
+    EXPECT_TRUE(text.contains(QStringLiteral("締  切")));
+    EXPECT_TRUE(text.contains(QStringLiteral("a  b")));
+    EXPECT_TRUE(text.contains(QStringLiteral("投票する内容がありません")));
+    EXPECT_FALSE(text.contains(QStringLiteral("ページを表示できません")));
+    EXPECT_FALSE(text.contains(QStringLiteral("color")));
+    EXPECT_FALSE(text.contains(QStringLiteral("T")));
+    EXPECT_TRUE(doc->bodyHtml().startsWith(QStringLiteral("<p>投票する内容がありません</p>")));
+    EXPECT_TRUE(doc->bodyHtml().contains(QStringLiteral("<script>document.write('ページを表示できません')</script>")));
+}
+
+TEST(BrowserTest, AboutBlankAndRefusedAddresses) {
+    BrowserGroup group;
+    group.setAllowedOrigins({QUrl(QStringLiteral("https://127.0.0.1:9443"))});
+    HeadlessBrowser b(group);
+    b.navigate(QStringLiteral("about:blank"), 14, QString(), QByteArray(), QString());
+    EXPECT_EQ(b.readyState(), READYSTATE_COMPLETE);
+    EXPECT_FALSE(b.busy());
+    EXPECT_EQ(b.locationUrl(), QStringLiteral("about:blank"));
+    EXPECT_EQ(b.document().bodyText(), QString());
+
+    // http, another port, another host, credentials in the address: never reached.
+    for (const char* url : {"http://127.0.0.1:9443/", "https://127.0.0.1:9444/", "https://127.0.0.2:9443/",
+                            "https://u:p@127.0.0.1:9443/", "file:///etc/passwd"}) {
+        b.navigate(QString::fromLatin1(url), 14, QString(), QByteArray(), QString());
+        EXPECT_EQ(b.readyState(), READYSTATE_COMPLETE) << url;
+        EXPECT_EQ(b.failure(), LoadFailure::Refused) << url;
+        EXPECT_TRUE(b.document().bodyText().contains(QStringLiteral("ページを表示できません"))) << url;
+    }
+    EXPECT_TRUE(group.isAllowed(QUrl(QStringLiteral("https://127.0.0.1:9443/pw_080_i.cgi"))));
+}
+
+TEST(BrowserTest, ClickingASubmitButtonSubmitsItsForm) {
+    BrowserGroup group;  // nothing allowed: every navigation stops at its address
+    HeadlessBrowser b(group);
+    const auto doc = ParseHtml(QStringLiteral(
+        "<body><form name=f method=get action='https://site.invalid/find'>"
+        "<input type=hidden name=h value='日'><input type=text name=t value='a b'>"
+        "<input type=checkbox name=c value=1><input type=checkbox name=d value=2 checked>"
+        "<input type=submit name=go value=OK><input type=submit name=other value=NO></form></body>"), &b);
+    for (Element* e : doc->form(QStringLiteral("f"))->elements())
+        if (e->name() == QLatin1String("go"))
+            e->click();
+    EXPECT_EQ(b.failure(), LoadFailure::Refused);
+    EXPECT_EQ(b.locationUrl(), QStringLiteral("https://site.invalid/find?h=%93%FA&t=a+b&d=2&go=OK"));
+}
+
+TEST(BrowserTest, NamedWindowsAndTheNewWindowRequest) {
+    BrowserGroup group;
+    HeadlessBrowser first(group), second(group);
+    int asked = 0;
+    first.onNewWindow = [&](NewWindowRequest& r) {
+        ++asked;
+        r.newWindow = &second;
+    };
+    first.navigate(QStringLiteral("about:blank"), 0, QStringLiteral("W"), QByteArray(), QString());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(group.findWindow(QStringLiteral("W")), &second);
+    // The name is taken now: nothing more is asked.
+    first.navigate(QStringLiteral("about:blank"), 0, QStringLiteral("W"), QByteArray(), QString());
+    EXPECT_EQ(asked, 1);
+    group.forgetNames();
+    EXPECT_EQ(group.findWindow(QStringLiteral("W")), nullptr);
+    // Without a handler the new window is cancelled.
+    second.navigate(QStringLiteral("about:blank"), 0, QStringLiteral("X"), QByteArray(), QString());
+    EXPECT_EQ(group.findWindow(QStringLiteral("X")), nullptr);
+}
+
+}  // namespace
+}  // namespace koravel::web

@@ -1,0 +1,510 @@
+#include "tools/sim/IpatSite.h"
+
+#include "platform/text/Cp932.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace koravel::sim {
+
+// ---------------------------------------------------------------------------
+// Certificates
+
+namespace {
+
+bool runOpenssl(const QStringList& args, const QString& folder, QString* error) {
+    QProcess p;
+    p.setWorkingDirectory(folder);
+    p.start(QStringLiteral("openssl"), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("openssl %1: %2").arg(args.join(QLatin1Char(' ')),
+                                                          QString::fromLocal8Bit(p.readAllStandardError()));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MakeTlsFiles(const QString& folder, TlsFiles& out, QString* error) {
+    QDir().mkpath(folder);
+    const QDir d(folder);
+    QFile ext(d.filePath(QStringLiteral("server.ext")));
+    if (!ext.open(QIODevice::WriteOnly))
+        return false;
+    ext.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n"
+              "keyUsage=digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\n");
+    ext.close();
+    const QString days = QStringLiteral("30");
+    const QList<QStringList> steps{
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", days,
+         "-subj", "/CN=Koravel2 test CA", "-addext", "basicConstraints=critical,CA:TRUE",
+         "-addext", "keyUsage=critical,keyCertSign,cRLSign"},
+        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr", "-subj",
+         "/CN=127.0.0.1"},
+        {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial", "-out",
+         "server.pem", "-days", days, "-extfile", "server.ext"},
+        {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "stranger.key", "-out", "stranger.pem",
+         "-days", days, "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost"},
+    };
+    for (const QStringList& s : steps)
+        if (!runOpenssl(s, folder, error))
+            return false;
+    out.caCert = d.filePath(QStringLiteral("ca.pem"));
+    out.serverCert = d.filePath(QStringLiteral("server.pem"));
+    out.serverKey = d.filePath(QStringLiteral("server.key"));
+    out.strangerCert = d.filePath(QStringLiteral("stranger.pem"));
+    out.strangerKey = d.filePath(QStringLiteral("stranger.key"));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Requests
+
+QStringList IpatRequest::values(const QString& name) const {
+    QStringList v;
+    for (const auto& [n, value] : fields)
+        if (n == name)
+            v << value;
+    return v;
+}
+
+QStringList IpatRequest::names() const {
+    QStringList v;
+    for (const auto& f : fields)
+        v << f.first;
+    return v;
+}
+
+namespace {
+
+QSslCertificate readCert(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QSslCertificate(f.readAll(), QSsl::Pem) : QSslCertificate();
+}
+
+QSslKey readKey(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QSslKey(f.readAll(), QSsl::Rsa, QSsl::Pem) : QSslKey();
+}
+
+QString hidden(const QString& name, const QString& value) {
+    return QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">\n")
+        .arg(name.toHtmlEscaped(), value.toHtmlEscaped());
+}
+
+const QString kPwPaths[] = {QStringLiteral("/pw_080_i.cgi"), QStringLiteral("/pw_020_i.cgi"),
+                            QStringLiteral("/pw_050_i.cgi"), QStringLiteral("/pw_060_i.cgi"),
+                            QStringLiteral("/pw_070_i.cgi")};
+
+QByteArray reason(int status) {
+    switch (status) {
+    case 200: return "OK";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+}  // namespace
+
+IpatSite::IpatSite(const TlsFiles& tls, QObject* parent) : QObject(parent) {
+    cert_ = readCert(tls.serverCert);
+    key_ = readKey(tls.serverKey);
+    strangerCert_ = readCert(tls.strangerCert);
+    strangerKey_ = readKey(tls.strangerKey);
+    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (server_.hasPendingConnections()) {
+            auto* s = qobject_cast<QSslSocket*>(server_.nextPendingConnection());
+            if (!s)
+                continue;
+            connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+            connect(s, &QSslSocket::readyRead, this, [this, s] { serve(s); });
+            if (s->bytesAvailable())
+                serve(s);
+        }
+    });
+}
+
+bool IpatSite::listen(quint16 port) {
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificate(scenario_.strangerCertificate ? strangerCert_ : cert_);
+    conf.setPrivateKey(scenario_.strangerCertificate ? strangerKey_ : key_);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+    server_.setSslConfiguration(conf);
+    return server_.listen(QHostAddress::LocalHost, port);
+}
+
+QString IpatSite::origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
+
+void IpatSite::close() { server_.close(); }
+
+QStringList IpatSite::paths() const {
+    QStringList p;
+    for (const auto& r : requests_)
+        p << r.path;
+    return p;
+}
+
+QList<IpatRequest> IpatSite::requestsTo(const QString& path) const {
+    QList<IpatRequest> out;
+    for (const auto& r : requests_)
+        if (r.path == path)
+            out << r;
+    return out;
+}
+
+void IpatSite::serve(QSslSocket* s) {
+    if (s->property("answered").toBool()) {
+        s->readAll();
+        return;
+    }
+    QByteArray buffer = s->property("buffer").toByteArray() + s->readAll();
+    s->setProperty("buffer", buffer);
+    const qsizetype end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    qint64 length = 0;
+    for (const QByteArray& l : lines)
+        if (l.toLower().startsWith("content-length:"))
+            length = l.mid(15).trimmed().toLongLong();
+    if (buffer.size() < end + 4 + length)
+        return;
+    s->setProperty("answered", true);
+    const QByteArray body = buffer.mid(end + 4, length);
+    const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
+
+    IpatRequest r;
+    r.method = QString::fromLatin1(words.value(0));
+    const QByteArray target = words.value(1);
+    r.path = QString::fromLatin1(target.split('?').value(0));
+    r.fields = web::DecodeFormData(r.method == QLatin1String("POST") ? body
+                                   : target.contains('?') ? target.mid(target.indexOf('?') + 1) : QByteArray());
+    bool typed = r.method != QLatin1String("POST");
+    for (const QByteArray& l : lines)
+        if (l.toLower().startsWith("cookie:"))
+            r.cookie = QString::fromLatin1(l.mid(7).trimmed());
+    for (const QByteArray& l : lines)
+        if (l.toLower().startsWith("content-type:") && l.toLower().contains("application/x-www-form-urlencoded"))
+            typed = true;
+    if (!typed)
+        problems_ << QStringLiteral("%1 without the form content type").arg(r.path);
+    requests_ << r;
+    const int n = ++counts_[r.path];
+
+    Fault fault = Fault::None;
+    if (r.path == scenario_.faultPath && n == scenario_.faultOccurrence)
+        fault = scenario_.fault;
+    int status = 200;
+    QByteArray html;
+    setCookie_ = false;
+    if (fault == Fault::None || (scenario_.faultAfterAccept && fault == Fault::Reset))
+        html = answer(r, status);
+    emit recorded();
+    switch (fault) {
+    case Fault::NeverComplete:
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=Shift_JIS\r\nContent-Length: 100000\r\n\r\n"
+                 "<html><body>");
+        return;  // the rest never comes
+    case Fault::Reset:
+        s->abort();
+        return;
+    case Fault::Http500:
+        status = 500;
+        html = page(QStringLiteral("エラー"), QStringLiteral("<p>Internal Server Error</p>"));
+        break;
+    case Fault::Redirect:
+        s->write("HTTP/1.1 302 Found\r\nLocation: " + scenario_.redirectTo.toUtf8() +
+                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        s->disconnectFromHost();
+        return;
+    case Fault::None:
+        break;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
+    head += "Content-Type: text/html; charset=Shift_JIS\r\n";
+    if (setCookie_)
+        head += "Set-Cookie: sid=" + sid_.toLatin1() + "; Path=/; Secure; HttpOnly\r\n";
+    setCookie_ = false;
+    switch (scenario_.framing) {
+    case Framing::Length:
+        s->write(head + "Content-Length: " + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+        break;
+    case Framing::Chunked:
+        s->write(head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+        for (qsizetype at = 0; at < html.size(); at += 100) {
+            const QByteArray part = html.mid(at, 100);
+            s->write(QByteArray::number(part.size(), 16) + ";x=1\r\n" + part + "\r\n");
+        }
+        s->write("0\r\n\r\n");
+        break;
+    case Framing::UntilClose:
+        s->write(head + "Connection: close\r\n\r\n" + html);
+        break;
+    }
+    s->disconnectFromHost();
+}
+
+QByteArray IpatSite::page(const QString& title, const QString& body) const {
+    const QString html = QStringLiteral("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                        "charset=Shift_JIS\"><title>%1</title><script>var x = \"ページを表示できません\";"
+                                        "</script><style>p {}</style></head><body>\n%2</body></html>")
+                             .arg(title, body);
+    return ToCp932(html);
+}
+
+bool IpatSite::sessionOk(const IpatRequest& r) {
+    if (!session_.isEmpty() && r.value(QStringLiteral("uh")) == session_ &&
+        r.value(QStringLiteral("inetid")) == credentials_.netId)
+        return true;
+    problems_ << QStringLiteral("%1 outside the session").arg(r.path);
+    return false;
+}
+
+bool IpatSite::decodeSlot(const QString& t, int slot, IpatBet& bet, QString& why) const {
+    static const QRegularExpression shape(QStringLiteral("^10[0-9]{2}[0-9A-F]{2}[1-7]0[1-8][0-9A-F]{14}[0-9A-F]{4}$"));
+    if (!shape.match(t).hasMatch()) {
+        why = QStringLiteral("slot %1 malformed: %2").arg(slot).arg(t);
+        return false;
+    }
+    if (t.mid(2, 2).toInt() != slot - 1) {
+        why = QStringLiteral("slot %1 numbered %2").arg(slot).arg(t.mid(2, 2));
+        return false;
+    }
+    bet.slot = slot;
+    bet.slotText = t;
+    bet.kaijyo = t.mid(4, 1).toInt(nullptr, 16);
+    bet.race = t.mid(5, 1).toInt(nullptr, 16);
+    bet.weekday = t.mid(6, 1).toInt();
+    bet.shubetu = t.mid(8, 1).toInt();
+    const quint64 map = t.mid(9, 14).toULongLong(nullptr, 16);
+    bet.legs.clear();
+    for (int leg = 0; leg < 3; ++leg) {
+        QList<int> horses;
+        for (int n = 1; n <= 18; ++n) {
+            const int bit = leg * 18 + n;  // numbered from the most significant of 56
+            if (map & (quint64(1) << (56 - bit)))
+                horses << n;
+        }
+        if (!horses.isEmpty())
+            bet.legs << horses;
+    }
+    if (map & 3) {
+        why = QStringLiteral("slot %1: bits 55 and 56 set").arg(slot);
+        return false;
+    }
+    static const int legsOf[] = {0, 1, 1, 2, 2, 2, 2, 3, 3};
+    if (bet.legs.size() != legsOf[bet.shubetu]) {
+        why = QStringLiteral("slot %1: %2 legs for bet type %3").arg(slot).arg(bet.legs.size()).arg(bet.shubetu);
+        return false;
+    }
+    bet.yen = t.mid(23, 4).toLongLong(nullptr, 16) * 100;
+    return true;
+}
+
+QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
+    const QString& p = r.path;
+    if (r.method == QLatin1String("GET") && (p == QLatin1String("/") || p == QLatin1String("/index.html"))) {
+        if (scenario_.outOfHours)
+            return page(QStringLiteral("IPAT"), QStringLiteral("<p>ただいまの時間はお申込みを受け付けておりません。</p>"));
+        sid_ = QStringLiteral("C%1").arg(sessionNo_ + 1);
+        setCookie_ = true;
+        QString body = QStringLiteral("<p>ようこそ&nbsp;IPATへ</p>\n<form name=\"FORM1\" method=\"post\" action=\"/pw_080_i.cgi\">\n"
+                                      "<input type=\"text\" name=\"inetid\" value=\"\">\n") +
+                       hidden(QStringLiteral("hd"), QStringLiteral("top")) +
+                       hidden(QStringLiteral("nm"), QStringLiteral("ネット投票")) +
+                       QStringLiteral("<input type=\"submit\" name=\"ok\" value=\"ログイン\"></form>\n");
+        if (scenario_.nameTaken)
+            body += QStringLiteral("<iframe name=\"IPAT_main\" src=\"about:blank\"></iframe>\n");
+        return page(QStringLiteral("IPAT"), body);
+    }
+    if (p == QLatin1String("/tmpl/pw_end.html"))
+        return page(QStringLiteral("終了"), QStringLiteral("<p>ご利用ありがとうございました。</p>"));
+    const bool known = std::find(std::begin(kPwPaths), std::end(kPwPaths), p) != std::end(kPwPaths);
+    if (!known || r.method != QLatin1String("POST")) {
+        status = 404;
+        return page(QStringLiteral("Not Found"), QStringLiteral("<p>404</p>"));
+    }
+
+    if (r.cookie != QStringLiteral("sid=") + sid_)
+        problems_ << QStringLiteral("%1 without the session cookie (%2)").arg(p, r.cookie);
+    if (p == QLatin1String("/pw_080_i.cgi")) {
+        if (r.values(QStringLiteral("inetid")) != QStringList{credentials_.netId} ||
+            r.value(QStringLiteral("hd")) != QLatin1String("top") || r.value(QStringLiteral("nm")) != QStringLiteral("ネット投票"))
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>INET-IDに誤りがあります</p>"));
+        session_ = QStringLiteral("S%1").arg(++sessionNo_);
+        noticeShown_ = false;
+        pendingSlots_.clear();
+        return page(QStringLiteral("加入者情報"),
+                    QStringLiteral("<form name=\"FORM3\" method=\"post\" action=\"/pw_020_i.cgi\">\n"
+                                   "<input type=\"text\" name=\"i\"><input type=\"password\" name=\"p\">\n") +
+                        hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("u"), QStringLiteral("PAGE-U")) +
+                        hidden(QStringLiteral("inetid"), credentials_.netId) +
+                        hidden(QStringLiteral("kn"), QStringLiteral("加入者 確認")) + QStringLiteral("</form>\n"));
+    }
+    if (p == QLatin1String("/pw_020_i.cgi") && !r.values(QStringLiteral("i")).isEmpty()) {
+        const Credentials& c = credentials_;
+        const bool ok = sessionOk(r) && r.values(QStringLiteral("i")) == QStringList{c.kanyuNo} &&
+                        r.values(QStringLiteral("p")) == QStringList{c.ansyoNo} &&
+                        r.values(QStringLiteral("r")) == QStringList{c.pArsNo} &&
+                        r.values(QStringLiteral("u")) == QStringList{c.kanyuNo + c.ansyoNo + c.pArsNo} &&
+                        r.value(QStringLiteral("kn")) == QStringLiteral("加入者 確認");
+        if (!ok) {
+            session_.clear();
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>加入者番号、暗証番号、P-ARS番号に誤りがあります</p>"));
+        }
+        if (scenario_.notice && !noticeShown_) {
+            noticeShown_ = true;
+            return page(QStringLiteral("お知らせ"),
+                        QStringLiteral("<h2>IPATお知らせ</h2><form name=\"FORM1\" method=\"post\" action=\"/pw_020_i.cgi\">\n") +
+                            hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), c.netId) +
+                            hidden(QStringLiteral("oshirase"), QStringLiteral("1")) + QStringLiteral("</form>\n"));
+        }
+    } else if (p == QLatin1String("/pw_020_i.cgi")) {
+        if (!sessionOk(r) || !noticeShown_ || r.value(QStringLiteral("oshirase")) != QLatin1String("1"))
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+    }
+    const QString menuForm = QStringLiteral("<form name=\"FORM0\" method=\"post\" action=\"/pw_050_i.cgi\">\n") +
+                             hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
+                             hidden(QStringLiteral("g"), QStringLiteral("110")) + hidden(QStringLiteral("u"), QStringLiteral("MENU-U")) +
+                             QStringLiteral("</form>\n");
+    if (p == QLatin1String("/pw_020_i.cgi"))
+        return page(QStringLiteral("IPATメニュー"), QStringLiteral("<h2>IPATメニュー</h2>") + menuForm);
+
+    if (!sessionOk(r))
+        return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+
+    if (p == QLatin1String("/pw_050_i.cgi")) {
+        const QString formName = counts_.value(p) == scenario_.entryWithoutForm ? QStringLiteral("t") : QStringLiteral("s");
+        QString body = QStringLiteral("<h2>投票内容入力</h2><table><form name=\"%1\" method=\"post\" action=\"/pw_060_i.cgi\">\n<tr><td>")
+                           .arg(formName);
+        body += hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
+                hidden(QStringLiteral("g"), QStringLiteral("120")) + hidden(QStringLiteral("u"), QStringLiteral("ENTRY-U"));
+        for (int i = 1; i <= 50; ++i)
+            body += hidden(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("x"));
+        // Names around the slot range: "00" and "5x" lie outside it, "1a" inside.
+        body += hidden(QStringLiteral("00"), QStringLiteral("keep")) + hidden(QStringLiteral("1a"), QStringLiteral("drop")) +
+                hidden(QStringLiteral("5x"), QStringLiteral("keep")) +
+                QStringLiteral("<input type=\"text\" name=\"memo\" value=\"no\"></td></tr></form></table>\n");
+        return page(QStringLiteral("投票"), body);
+    }
+    if (p == QLatin1String("/pw_060_i.cgi")) {
+        if (scenario_.loginExpired)
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+        if (scenario_.closedRace)
+            return page(QStringLiteral("エラー"),
+                        QStringLiteral("<p>投票する内容がありません</p><p>締&nbsp;&nbsp;切</p>"));
+        QStringList sent;
+        bool any = false;
+        for (int i = 1; i <= 50; ++i) {
+            const QString name = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+            const QStringList v = r.values(name);
+            if (v.size() != 1) {
+                problems_ << QStringLiteral("bet entry: slot %1 sent %2 times").arg(name).arg(v.size());
+                sent << QString();
+                continue;
+            }
+            sent << v[0];
+            if (v[0] == QLatin1String("0"))
+                continue;
+            IpatBet bet;
+            QString why;
+            if (!decodeSlot(v[0], i, bet, why))
+                problems_ << why;
+            any = true;
+        }
+        if (!any)
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>投票する内容がありません</p>"));
+        pendingSlots_ = sent;
+        return page(QStringLiteral("投票内容確認"),
+                    QStringLiteral("<h2>投票内容確認</h2><form name=\"FORM0\" method=\"post\" action=\"/pw_070_i.cgi\">\n") +
+                        hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("x1"), QStringLiteral("no")) +
+                        hidden(QStringLiteral("inetid"), credentials_.netId) + hidden(QStringLiteral("g"), QStringLiteral("130")) +
+                        hidden(QStringLiteral("t"), QStringLiteral("T%1").arg(confirmedBatches_ + 1)) +
+                        hidden(QStringLiteral("u"), QStringLiteral("CONF-U")) + QStringLiteral("</form>\n"));
+    }
+    // The confirmation.
+    if (scenario_.expireOnConfirmation == counts_.value(p)) {
+        pendingSlots_.clear();
+        return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+    }
+    QStringList sent;
+    for (int i = 1; i <= 50; ++i)
+        sent << r.values(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'))).join(QLatin1Char(','));
+    const Credentials& c = credentials_;
+    QString why;
+    if (pendingSlots_.isEmpty())
+        why = QStringLiteral("confirmation without a bet entry");
+    else if (sent != pendingSlots_)
+        why = QStringLiteral("confirmation sent differ from the bet entry");
+    else if (r.values(QStringLiteral("u")) != QStringList{c.kanyuNo + c.ansyoNo + c.pArsNo} ||
+             r.values(QStringLiteral("i")) != QStringList{c.kanyuNo} || r.values(QStringLiteral("p")) != QStringList{c.ansyoNo} ||
+             r.values(QStringLiteral("r")) != QStringList{c.pArsNo})
+        why = QStringLiteral("confirmation credentials wrong");
+    else if (r.values(QStringLiteral("t")) != QStringList{QStringLiteral("T%1").arg(confirmedBatches_ + 1)})
+        why = QStringLiteral("confirmation token wrong");
+    QList<IpatBet> batch;
+    qint64 total = 0;
+    if (why.isEmpty()) {
+        for (int i = 1; i <= 50 && why.isEmpty(); ++i) {
+            if (sent[i - 1] == QLatin1String("0"))
+                continue;
+            IpatBet bet;
+            if (decodeSlot(sent[i - 1], i, bet, why)) {
+                bet.batch = confirmedBatches_ + 1;
+                total += bet.yen;
+                batch << bet;
+            }
+        }
+    }
+    if (why.isEmpty() && (r.value(QStringLiteral("s")) != QString::number(total) ||
+                          r.value(QStringLiteral("l")) != QString::number(total)))
+        why = QStringLiteral("confirmation total %1/%2, sent add up to %3")
+                  .arg(r.value(QStringLiteral("s")), r.value(QStringLiteral("l"))).arg(total);
+    if (!why.isEmpty()) {
+        problems_ << why;
+        return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+    }
+    pendingSlots_.clear();
+    if (scenario_.limitAfterBatches >= 0 && confirmedBatches_ >= scenario_.limitAfterBatches)
+        return page(QStringLiteral("エラー"), QStringLiteral("<p>購入限度額を超えました。</p>"));
+    ++confirmedBatches_;
+    bets_ << batch;
+    return page(QStringLiteral("投票受付"), QStringLiteral("<h2>投票を受け付けました</h2>") + menuForm);
+}
+
+QString IpatSite::recordText() const {
+    QString out;
+    for (const IpatRequest& r : requests_) {
+        QStringList f;
+        for (const auto& [n, v] : r.fields)
+            f << n + QLatin1Char('=') + v;
+        out += r.method + QLatin1Char(' ') + r.path + QLatin1Char(' ') + f.join(QLatin1Char('&')) + QLatin1Char('\n');
+    }
+    out += QStringLiteral("bets accepted: %1\n").arg(bets_.size());
+    static const char* const types[] = {"", "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "3連複", "3連単"};
+    for (const IpatBet& b : bets_) {
+        QStringList legs;
+        for (const auto& l : b.legs) {
+            QStringList n;
+            for (int h : l)
+                n << QString::number(h);
+            legs << n.join(QLatin1Char(','));
+        }
+        out += QStringLiteral("batch %1 slot %2: racecourse %3 race %4 weekday %5 %6 %7 %8 yen\n")
+                   .arg(b.batch).arg(b.slot).arg(b.kaijyo).arg(b.race).arg(b.weekday)
+                   .arg(QString::fromUtf8(types[b.shubetu]), legs.join(QLatin1Char('-'))).arg(b.yen);
+    }
+    for (const QString& p : problems_)
+        out += QStringLiteral("problem: ") + p + QLatin1Char('\n');
+    return out;
+}
+
+}  // namespace koravel::sim

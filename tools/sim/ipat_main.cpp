@@ -1,0 +1,65 @@
+// ipat-sim: the betting-site fake over TLS on 127.0.0.1, for the demo.
+//   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--record FILE] [--notice]
+// Makes a test CA and the site's certificate in DIR (DIR/ca.pem is the CA the
+// installation names), prints the port, and writes its record of requests and
+// accepted bets to FILE after every request.
+#include "tools/sim/IpatSite.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    const auto opt = [&p](const char* name, const char* help, const char* value = nullptr, const char* def = nullptr) {
+        if (value)
+            p.addOption({QString::fromLatin1(name), QString::fromLatin1(help), QString::fromLatin1(value),
+                         def ? QString::fromLatin1(def) : QString()});
+        else
+            p.addOption({QString::fromLatin1(name), QString::fromLatin1(help)});
+    };
+    opt("port", "port on 127.0.0.1", "N", "0");
+    opt("certs", "folder for the test CA and certificates", "DIR");
+    opt("netid", "INET-ID the site accepts", "ID");
+    opt("kanyu", "subscriber number the site accepts", "NO");
+    opt("pin", "PIN the site accepts", "PIN");
+    opt("pars", "P-ARS number the site accepts", "NO");
+    opt("record", "file the record is written to", "FILE");
+    opt("notice", "show the notice page after the login");
+    p.process(app);
+    if (!p.isSet(QStringLiteral("certs"))) {
+        std::fprintf(stderr, "ipat-sim: --certs DIR is needed\n");
+        return 2;
+    }
+
+    koravel::sim::TlsFiles tls;
+    QString error;
+    if (!koravel::sim::MakeTlsFiles(p.value(QStringLiteral("certs")), tls, &error)) {
+        std::fprintf(stderr, "ipat-sim: %s\n", qPrintable(error));
+        return 1;
+    }
+    koravel::sim::IpatSite site(tls);
+    site.setCredentials({p.value(QStringLiteral("netid")), p.value(QStringLiteral("kanyu")),
+                         p.value(QStringLiteral("pin")), p.value(QStringLiteral("pars"))});
+    site.scenario().notice = p.isSet(QStringLiteral("notice"));
+    const QString record = p.value(QStringLiteral("record"));
+    QObject::connect(&site, &koravel::sim::IpatSite::recorded, &site, [&site, record] {
+        if (record.isEmpty())
+            return;
+        QSaveFile f(record);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(site.recordText().toUtf8());
+            f.commit();
+        }
+    });
+    if (!site.listen(quint16(p.value(QStringLiteral("port")).toUInt()))) {
+        std::fprintf(stderr, "ipat-sim: cannot listen\n");
+        return 1;
+    }
+    std::printf("%u\n", site.port());
+    std::fflush(stdout);
+    return app.exec();
+}
