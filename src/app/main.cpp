@@ -1,5 +1,6 @@
 // Koravel2: the main program.
 #include "analysis/frmBunseki.h"
+#include "betting/BettingForms.h"
 #include "ipat/IpatForms.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
 
     koravel::RegisterJVImporters();
     koravel::RegisterRaceDataForms();
+    koravel::RegisterBettingForms();
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
 
