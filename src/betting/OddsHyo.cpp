@@ -2,6 +2,8 @@
 
 #include "shell/Globals.h"
 
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
 
 namespace koravel {
@@ -54,17 +56,117 @@ QString wholeText(const QString& pay) {
     return QString::number(digits.toLongLong());
 }
 
-bool refunded(const std::array<QString, 29>& horses, QStringView code) {
-    const int n = plainNumber(code);
-    return n >= 1 && n <= 28 && horses[size_t(n)] == kOne;
+// A combination code as a number that keeps its length ("0102" and "102" differ); 0 for
+// a code of zeros, -1 for one that is not all digits.
+qint64 codeNumber(QStringView code) {
+    if (code.isEmpty() || code.size() > 12)
+        return -1;
+    qint64 n = 0;
+    for (QChar c : code) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n == 0 ? 0 : n * 16 + code.size();
 }
 
-QChar markOf(const YosoMarks& marks, QStringView code) {
-    const int n = plainNumber(code);
+// The horse number of characters `at` and `at` + 1 of a combination code, or -1.
+int horseAt(QStringView code, qsizetype at) {
+    if (code.size() < at + 2)
+        return -1;
+    const char16_t a = code[at].unicode(), b = code[at + 1].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+bool refunded(const std::array<bool, 29>& horses, QStringView code, qsizetype at) {
+    const int n = horseAt(code, at);
+    return n >= 1 && n <= 28 && horses[size_t(n)];
+}
+
+QChar markOf(const YosoMarks& marks, QStringView code, qsizetype at) {
+    const int n = horseAt(code, at);
     if (n >= 1 && n <= 18 && !marks[size_t(n)].isEmpty())
         return marks[size_t(n)].front();
     return kNoMark;
 }
+
+// The mark codes of a combination into `m`; gives how many ("XXX" is written as such).
+int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
+    m[0] = markOf(marks, code, 0);
+    switch (t) {
+    case 1:
+    case 2: return 1;
+    case 4:
+    case 5:
+        m[1] = markOf(marks, code, 2);
+        if (m[1] < m[0])
+            std::swap(m[0], m[1]);
+        return 2;
+    case 6: m[1] = markOf(marks, code, 2); return 2;
+    case 7:
+        m[1] = markOf(marks, code, 2);
+        m[2] = markOf(marks, code, 4);
+        if (m[0] == m[1] || m[0] == m[2] || m[1] == m[2])
+            m[0] = m[1] = m[2] = u'X';
+        else
+            std::sort(m, m + 3);
+        return 3;
+    case 8:
+        m[1] = markOf(marks, code, 2);
+        m[2] = markOf(marks, code, 4);
+        return 3;
+    default: return 0;
+    }
+}
+
+// One shared text for each mark, a table's rows carry few different ones, and the order
+// of the marks by character code.
+class MarkTexts {
+public:
+    // The mark's text; `id` numbers the different marks.
+    const QString& of(const QChar* m, int n, std::uint32_t& id) {
+        // Up to three characters of 16 bits, shorter ones first among equal beginnings.
+        std::uint64_t key = 0;
+        for (int i = 0; i < 3; ++i)
+            key = key << 16 | (i < n ? m[i].unicode() : 0u);
+        auto it = ids_.constFind(key);
+        if (it == ids_.constEnd()) {
+            it = ids_.insert(key, std::uint32_t(texts_.size()));
+            texts_.push_back(QString(m, n));
+            keys_.push_back(key);
+        }
+        id = it.value();
+        return texts_[it.value()];
+    }
+
+    // Rows (by their mark ids) in mark order, equal marks as they stand: a counting sort.
+    std::vector<std::uint32_t> order(const std::vector<std::uint32_t>& rowIds) const {
+        std::vector<std::uint32_t> byKey(keys_.size());
+        for (std::uint32_t i = 0; i < byKey.size(); ++i)
+            byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+        std::vector<size_t> start(keys_.size() + 1, 0);
+        for (std::uint32_t id : rowIds)
+            ++start[id + 1];
+        std::vector<size_t> first(keys_.size(), 0);
+        size_t at = 0;
+        for (std::uint32_t id : byKey) {
+            first[id] = at;
+            at += start[id + 1];
+        }
+        std::vector<std::uint32_t> rows(rowIds.size());
+        for (std::uint32_t r = 0; r < rowIds.size(); ++r)
+            rows[first[rowIds[r]]++] = r;
+        return rows;
+    }
+
+private:
+    QHash<std::uint64_t, std::uint32_t> ids_;
+    std::vector<QString> texts_;
+    std::vector<std::uint64_t> keys_;
+};
 
 QString symbolOf(QChar code) {
     static const QString symbols[] = {QStringLiteral("◎"), QStringLiteral("○"), QStringLiteral("▲"), QStringLiteral("△"),
@@ -74,27 +176,65 @@ QString symbolOf(QChar code) {
     return QStringLiteral("　");
 }
 
+// Puts row rows[i] at place i.
+void permute(OddsHyo& table, std::vector<std::uint32_t> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == i)
+            continue;
+        OddsHyoRec moving = std::move(table[i]);
+        size_t at = i;
+        for (;;) {
+            const size_t from = rows[at];
+            rows[at] = std::uint32_t(at);
+            if (from == i) {
+                table[at] = std::move(moving);
+                break;
+            }
+            table[at] = std::move(table[from]);
+            at = from;
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<HaraiRow> ReadHaraiRow(const RaceKey& race) {
-    auto rs = DB().query(QStringLiteral("SELECT * FROM HARAI WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
-                         {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo});
+    // The columns the lookup reads, in this order: flags, refunded horses and frames, slots.
+    static const QString sql = [] {
+        QStringList columns;
+        for (int t = 1; t <= kShubetuCount; ++t)
+            columns << QStringLiteral("TokubaraiFlag%1").arg(kTokubaraiOf[t]);
+        for (int n = 1; n <= 28; ++n)
+            columns << QStringLiteral("HenkanUma%1").arg(n);
+        for (int n = 1; n <= 8; ++n)
+            columns << QStringLiteral("HenkanWaku%1").arg(n);
+        for (int t = 1; t <= kShubetuCount; ++t)
+            for (int i = 1; i <= kSlots[t].entries; ++i)
+                columns << QLatin1String(kSlots[t].kumi) + QString::number(i) << QLatin1String(kSlots[t].pay) + QString::number(i);
+        return QStringLiteral("SELECT %1 FROM HARAI WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?")
+            .arg(columns.join(QStringLiteral(", ")));
+    }();
+    auto rs = DB().query(sql, {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo});
     if (!rs.next())
         return std::nullopt;
-    const auto col = [&](const QString& name) { return rs.str(name).trimmed(); };
+    int at = 0;
+    const auto next = [&] { return rs.text(at++).trimmed(); };
     HaraiRow row;
     for (int t = 1; t <= kShubetuCount; ++t)
-        row.tokubarai[size_t(kTokubaraiOf[t])] = col(QStringLiteral("TokubaraiFlag%1").arg(kTokubaraiOf[t]));
+        row.tokubarai[size_t(kTokubaraiOf[t])] = next() == kOne;
     for (int n = 1; n <= 28; ++n)
-        row.henkanUma[size_t(n)] = col(QStringLiteral("HenkanUma%1").arg(n));
+        row.henkanUma[size_t(n)] = next() == kOne;
     for (int n = 1; n <= 8; ++n)
-        row.henkanWaku[size_t(n)] = col(QStringLiteral("HenkanWaku%1").arg(n));
-    for (int t = 1; t <= kShubetuCount; ++t) {
-        const SlotColumns& s = kSlots[t];
-        for (int i = 1; i <= s.entries; ++i)
-            row.entries[size_t(t)].emplace_back(col(QLatin1String(s.kumi) + QString::number(i)),
-                                              col(QLatin1String(s.pay) + QString::number(i)));
-    }
+        row.henkanWaku[size_t(n)] = next() == kOne;
+    for (int t = 1; t <= kShubetuCount; ++t)
+        for (int i = 1; i <= kSlots[t].entries; ++i) {
+            const QString kumi = next();
+            const QString pay = next();
+            // A slot without a combination ("", "00", "0000" ...) is never matched.
+            const qint64 code = codeNumber(t == 3 ? QStringView(kumi).left(2) : QStringView(kumi));
+            if (code > 0)
+                row.entries[size_t(t)].emplace_back(code, pay);
+        }
     return row;
 }
 
@@ -102,7 +242,7 @@ Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
     Harai h;
     if (!row || t < 1 || t > kShubetuCount)
         return h;
-    if (row->tokubarai[size_t(kTokubaraiOf[t])] == kOne) {
+    if (row->tokubarai[size_t(kTokubaraiOf[t])]) {
         h.HenkanFlag = kOne;
         h.HaraiTanka = QStringLiteral("70");
         return h;
@@ -111,19 +251,18 @@ Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
     const QStringView code(k);
     switch (t) {
     case 1:
-    case 2: back = refunded(row->henkanUma, code.left(2)); break;
+    case 2: back = refunded(row->henkanUma, code, 0); break;
     case 3: {
         const int a = plainNumber(code.mid(0, 1)), b = plainNumber(code.mid(1, 1));
-        const auto frame = [&](int n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)] == kOne; };
+        const auto frame = [&](int n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)]; };
         back = frame(a) || frame(b);
         break;
     }
     case 4:
     case 5:
-    case 6: back = refunded(row->henkanUma, code.mid(0, 2)) || refunded(row->henkanUma, code.mid(2, 2)); break;
+    case 6: back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2); break;
     default:
-        back = refunded(row->henkanUma, code.mid(0, 2)) || refunded(row->henkanUma, code.mid(2, 2)) ||
-               refunded(row->henkanUma, code.mid(4, 2));
+        back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2) || refunded(row->henkanUma, code, 4);
         break;
     }
     if (back) {
@@ -131,10 +270,9 @@ Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
         h.HaraiTanka = QStringLiteral("100");
         return h;
     }
+    const qint64 number = codeNumber(code);
     for (const auto& [kumi, pay] : row->entries[size_t(t)]) {
-        if (kumi.isEmpty())
-            continue;
-        if ((t == 3 ? kumi.left(2) : kumi) == k) {
+        if (kumi == number) {
             h.HaraiTanka = wholeText(pay);
             break;
         }
@@ -163,27 +301,9 @@ YosoMarks LoadYosoMark(const RaceKey& race) {
 }
 
 QString OddsMark(int t, const QString& k, const YosoMarks& marks) {
-    const QStringView code(k);
-    const QChar a = markOf(marks, code.mid(0, 2));
-    switch (t) {
-    case 1:
-    case 2: return QString(a);
-    case 4:
-    case 5: {
-        const QChar b = markOf(marks, code.mid(2, 2));
-        return a <= b ? QString(a) + b : QString(b) + a;
-    }
-    case 6: return QString(a) + markOf(marks, code.mid(2, 2));
-    case 7: {
-        QChar m[3] = {a, markOf(marks, code.mid(2, 2)), markOf(marks, code.mid(4, 2))};
-        if (m[0] == m[1] || m[0] == m[2] || m[1] == m[2])
-            return QStringLiteral("XXX");
-        std::sort(std::begin(m), std::end(m));
-        return QString(m, 3);
-    }
-    case 8: return QString(a) + markOf(marks, code.mid(2, 2)) + markOf(marks, code.mid(4, 2));
-    default: return QString();
-    }
+    QChar m[3];
+    const int n = markCodes(t, k, marks, m);
+    return QString(m, n);
 }
 
 QString MarkSymbols(int t, const QString& mark) {
@@ -207,21 +327,24 @@ void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString
     auto rs = DB().query(order == QLatin1String("2") ? byOdds : byKaime,
                          {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
     const QString zero = QStringLiteral("0");
+    MarkTexts markTexts;
+    std::vector<std::uint32_t> markIds;
+    const bool byMark = order == QLatin1String("3");
     while (rs.next()) {
-        OddsHyoRec r;
-        r.Sentaku = kSentakuOff;
-        r.Kaime = rs.str(0);
-        const double odds = rs.value(1).toDouble();
+        QString kaime = rs.text(0);
+        const double odds = rs.real(1);
         const auto fixed = odds > 0 ? Money::FromDouble(odds) : std::nullopt;
-        r.Odds1 = fixed ? fixed->toString() : zero;
-        const Harai h = LookupHarai(shubetu, r.Kaime, payouts);
-        r.HaraiTanka = h.HaraiTanka;
-        r.HenkanFlag = h.HenkanFlag;
-        r.Mark = OddsMark(shubetu, r.Kaime, marks);
-        table.push_back(std::move(r));
+        Harai h = LookupHarai(shubetu, kaime, payouts);
+        QChar m[3];
+        std::uint32_t id = 0;
+        const QString& mark = markTexts.of(m, markCodes(shubetu, kaime, marks, m), id);
+        if (byMark)
+            markIds.push_back(id);
+        table.push_back({kSentakuOff, std::move(kaime), fixed ? fixed->toString() : zero, QString(), std::move(h.HaraiTanka),
+                         std::move(h.HenkanFlag), mark});
     }
-    if (order == QLatin1String("3"))
-        std::stable_sort(table.begin(), table.end(), [](const OddsHyoRec& a, const OddsHyoRec& b) { return a.Mark < b.Mark; });
+    if (byMark)
+        permute(table, markTexts.order(markIds));
 }
 
 OddsHyoLine OddsHyoLineOf(const OddsHyoRec& r, int index, int shubetu) {

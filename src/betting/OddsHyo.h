@@ -32,11 +32,12 @@ inline const QString kSentakuOn = QStringLiteral("■");
 
 // The payout columns of a race's HARAI row that the lookup reads.
 struct HaraiRow {
-    std::array<QString, 10> tokubarai;    // TokubaraiFlag1 .. 9 at [1] .. [9]
-    std::array<QString, 29> henkanUma;    // HenkanUma1 .. 28
-    std::array<QString, 9> henkanWaku;    // HenkanWaku1 .. 8
-    // Per bet type 1 .. 8 its payout entries in order: combination (or horse number), payout.
-    std::array<std::vector<std::pair<QString, QString>>, kShubetuCount + 1> entries;
+    std::array<bool, 10> tokubarai{};   // TokubaraiFlag1 .. 9 at [1] .. [9] is "1"
+    std::array<bool, 29> henkanUma{};   // HenkanUma1 .. 28 is "1"
+    std::array<bool, 9> henkanWaku{};   // HenkanWaku1 .. 8 is "1"
+    // Per bet type 1 .. 8 its payout slots in order that name a combination: the combination
+    // (or horse number) as a number, the payout.
+    std::array<std::vector<std::pair<qint64, QString>>, kShubetuCount + 1> entries;
 };
 
 // The race's payouts; nothing when it has no HARAI row.
