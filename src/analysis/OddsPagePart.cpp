@@ -214,7 +214,7 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
     for (int i = 0; i < 6; ++i) {
         const int left = lefts[i % 3], top = 3885 + 300 * (i / 3);
         label(page, QStringLiteral("lblGokeiTitle_%1").arg(i), QString::fromUtf8(kTotals[i].caption), left, top, 1440, 270);
-        QLabel* value = label(page, QLatin1String(kTotals[i].name), QString(), left + 1440, top, 1380, 270);
+        QLabel* value = label(page, QLatin1String(kTotals[i].name), QString(), left + 1440, top, 1280, 270);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setFont(UiFont(kFace, 9, true));
         lblTotals[size_t(i)] = value;

@@ -121,31 +121,31 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
 
     // Allocation inputs of the odds page.
     auto* fraHaibun = named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
-    PlaceTwips(fraHaibun, 6000, 4560, 4500, 1650);
+    PlaceTwips(fraHaibun, 6000, 4560, 4500, 1680);
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
         optChk2[i] = named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
-        PlaceTwips(optChk2[i], 150, 240 + 320 * i, 1650, 300);
+        PlaceTwips(optChk2[i], 150, 420 + 280 * i, 1650, 280);
         connect(optChk2[i], &QRadioButton::clicked, this,
                 [this, i] { Guard(QStringLiteral("frmBunseki.optChk2_Click"), [&] { optChk2_Click(i); }); });
     }
     // The amount of the chosen method, one place for the three inputs.
     lblKin = named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
-    PlaceTwips(lblKin, 150, 1230, 1650, 330);
+    PlaceTwips(lblKin, 150, 1290, 1650, 330);
     cboToshiKin = named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
     txtToshiKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
     txtRieki = named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
-        PlaceTwips(w, 1850, 1230, 1500, 330);
+        PlaceTwips(w, 1850, 1290, 1500, 330);
     lblY2 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
-    PlaceTwips(lblY2, 3400, 1230, 300, 330);
+    PlaceTwips(lblY2, 3400, 1290, 300, 330);
     lblLostkin = named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
-    PlaceTwips(lblLostkin, 1850, 240, 1050, 300);
+    PlaceTwips(lblLostkin, 1850, 420, 1050, 300);
     txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
-    PlaceTwips(txtLostKin, 1850, 580, 1500, 330);
+    PlaceTwips(txtLostKin, 1850, 800, 1500, 330);
     lblY1 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
-    PlaceTwips(lblY1, 3400, 580, 300, 330);
-    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 2900, 180, 1450, 360);
+    PlaceTwips(lblY1, 3400, 800, 300, 330);
+    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 2900, 400, 1450, 330);
     connect(cmdLostGet, &QPushButton::clicked, this, [this] {
         Guard(QStringLiteral("frmBunseki.cmdLostGet_Click"), [this] {
             gLostGetMode = QStringLiteral("1");
