@@ -35,11 +35,11 @@ const SlotColumns kSlots[kShubetuCount + 1] = {
 const QString kOne = QStringLiteral("1");
 const QChar kNoMark = u' ';
 
-// A number of ASCII digits, or -1.
-int plainNumber(QStringView text) {
-    if (text.isEmpty() || text.size() > 9)
+// A number of at most twelve ASCII digits, or -1.
+qint64 plainNumber(QStringView text) {
+    if (text.isEmpty() || text.size() > 12)
         return -1;
-    int n = 0;
+    qint64 n = 0;
     for (QChar c : text) {
         if (c < u'0' || c > u'9')
             return -1;
@@ -59,15 +59,8 @@ QString wholeText(const QString& pay) {
 // A combination code as a number that keeps its length ("0102" and "102" differ); 0 for
 // a code of zeros, -1 for one that is not all digits.
 qint64 codeNumber(QStringView code) {
-    if (code.isEmpty() || code.size() > 12)
-        return -1;
-    qint64 n = 0;
-    for (QChar c : code) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n == 0 ? 0 : n * 16 + code.size();
+    const qint64 n = plainNumber(code);
+    return n <= 0 ? n : n * 16 + code.size();
 }
 
 // The horse number of characters `at` and `at` + 1 of a combination code, or -1.
@@ -253,8 +246,8 @@ Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
     case 1:
     case 2: back = refunded(row->henkanUma, code, 0); break;
     case 3: {
-        const int a = plainNumber(code.mid(0, 1)), b = plainNumber(code.mid(1, 1));
-        const auto frame = [&](int n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)]; };
+        const qint64 a = plainNumber(code.mid(0, 1)), b = plainNumber(code.mid(1, 1));
+        const auto frame = [&](qint64 n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)]; };
         back = frame(a) || frame(b);
         break;
     }
@@ -293,7 +286,7 @@ YosoMarks LoadYosoMark(const RaceKey& race) {
         const QString mark = rs.str(1).trimmed();
         if (uma == QLatin1String("00") || mark.isEmpty())
             continue;
-        const int n = plainNumber(uma);
+        const qint64 n = plainNumber(uma);
         if (n >= 1 && n <= 18)
             marks[size_t(n)] = mark;
     }
