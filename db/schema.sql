@@ -208,6 +208,16 @@ CREATE TABLE JKOdds (
 -- The time-series sheet reads one announcement time of a race and bet type.
 CREATE INDEX JKOdds_time ON JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, happyoDateTime);
 
+-- ---- The program's own rows ----
+
+-- The allocation table of a race as the user left it: one row per line, numbered from 1
+-- in table order. A race's rows are replaced together in one transaction.
+CREATE TABLE Kaime (
+    kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, RaceNo TEXT NOT NULL, no_id TEXT NOT NULL,
+    shubetu TEXT, kaime TEXT, odds NUMERIC, toshikin NUMERIC,
+    PRIMARY KEY (kaisaibi, kaijyoNo, RaceNo, no_id)
+);
+
 -- V7 marks of every runner of a race: "1".."7" for the picks in mark order, "X" for the others.
 CREATE TABLE YosoMark (
     kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, raceNo TEXT NOT NULL, umaBan TEXT NOT NULL,

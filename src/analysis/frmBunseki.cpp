@@ -1,6 +1,7 @@
 #include "analysis/frmBunseki.h"
 
 #include "analysis/HeaderPart.h"
+#include "analysis/OddsPagePart.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -120,31 +121,31 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
 
     // Allocation inputs of the odds page.
     auto* fraHaibun = named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
-    PlaceTwips(fraHaibun, 10500, 60, 4700, 2300);
+    PlaceTwips(fraHaibun, 6000, 4560, 4500, 1680);
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
         optChk2[i] = named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
-        PlaceTwips(optChk2[i], 150, 300 + 360 * i, 1700, 300);
+        PlaceTwips(optChk2[i], 150, 420 + 280 * i, 1650, 280);
         connect(optChk2[i], &QRadioButton::clicked, this,
                 [this, i] { Guard(QStringLiteral("frmBunseki.optChk2_Click"), [&] { optChk2_Click(i); }); });
     }
     // The amount of the chosen method, one place for the three inputs.
     lblKin = named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
-    PlaceTwips(lblKin, 150, 1450, 1750, 330);
+    PlaceTwips(lblKin, 150, 1290, 1650, 330);
     cboToshiKin = named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
     txtToshiKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
     txtRieki = named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
-        PlaceTwips(w, 1950, 1450, 1300, 330);
+        PlaceTwips(w, 1850, 1290, 1500, 330);
     lblY2 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
-    PlaceTwips(lblY2, 3300, 1450, 300, 330);
+    PlaceTwips(lblY2, 3400, 1290, 300, 330);
     lblLostkin = named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
-    PlaceTwips(lblLostkin, 1950, 300, 1300, 300);
+    PlaceTwips(lblLostkin, 1850, 420, 1050, 300);
     txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
-    PlaceTwips(txtLostKin, 1950, 640, 1300, 330);
+    PlaceTwips(txtLostKin, 1850, 800, 1500, 330);
     lblY1 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
-    PlaceTwips(lblY1, 3300, 640, 300, 330);
-    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 3000, 1000, 1550, 360);
+    PlaceTwips(lblY1, 3400, 800, 300, 330);
+    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 2900, 400, 1450, 330);
     connect(cmdLostGet, &QPushButton::clicked, this, [this] {
         Guard(QStringLiteral("frmBunseki.cmdLostGet_Click"), [this] {
             gLostGetMode = QStringLiteral("1");
@@ -154,12 +155,17 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     for (QLineEdit* e : {txtToshiKin, txtLostKin, txtRieki})
         e->setAlignment(Qt::AlignRight);
 
-    cmdYosoKaime = button(fraOdds, "cmdYosoKaime", QStringLiteral("予想買目"), 10500, 2500, 1500, 400);
-    cmdJyoken = button(fraOdds, "cmdJyoken", QStringLiteral("買目条件指定"), 12100, 2500, 1500, 400);
-    cmdChoseiSettei = button(fraOdds, "cmdChoseiSettei", QStringLiteral("調整オッズ設定"), 13700, 2500, 1500, 400);
-    cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10500, 3000, 1500, 400);
-    cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12100, 3000, 1500, 400);
-    cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13700, 3000, 1500, 400);
+    cmdYosoKaime = button(fraOdds, "cmdYosoKaime", QStringLiteral("予想買目"), 10620, 4620, 1460, 400);
+    cmdJyoken = button(fraOdds, "cmdJyoken", QStringLiteral("買目条件指定"), 12140, 4620, 1460, 400);
+    cmdChoseiSettei = button(fraOdds, "cmdChoseiSettei", QStringLiteral("調整オッズ設定"), 13660, 4620, 1460, 400);
+    cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10620, 5100, 1460, 400);
+    cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12140, 5100, 1460, 400);
+    cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13660, 5100, 1460, 400);
+    // The vote stays off until it is part of the program.
+    cmdTohyo = button(fraOdds, "cmdTohyo", QStringLiteral("IPAT馬券購入"), 10620, 5640, 4500, 520);
+    cmdTohyo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10.5, true));
+    connect(cmdTohyo, &QPushButton::clicked, this,
+            [] { Guard(QStringLiteral("frmBunseki.cmdTohyo_Click"), [] { RunCommand(QStringLiteral("IpatTohyo")); }); });
 
     cmdV7Env = button(this, "cmdV7Env", QStringLiteral("V7環境設定"), 13860, 8220, 1300, 400);
     cmdSearch = button(this, "cmdSearch", QStringLiteral("時系列分析データ検索"), 12330, 8760, 2865, 400);
@@ -216,6 +222,8 @@ void frmBunseki::step(const char* name, const std::function<void(BunsekiPart&)>&
 bool frmBunseki::available(QWidget* w) const {
     if (w == cmdOddsShutoku)
         return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasRefresh(); });
+    if (w == cmdTohyo)
+        return IsCommandAvailable(QStringLiteral("IpatTohyo"));
     for (const Launcher& l : kLaunchers)
         if (w->objectName() == QLatin1String(l.button))
             return IsFormAvailable(QLatin1String(l.form));
@@ -470,6 +478,7 @@ void frmBunseki::cmdOddsValue_Click() {
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
     RegisterBunsekiPart(MakeHeaderPart);
+    RegisterBunsekiPart(MakeOddsPagePart);
 }
 
 }  // namespace koravel

@@ -98,6 +98,7 @@ public:
     QPushButton* cmdRecordShushi;
     QPushButton* cmdGraf;
     QPushButton* cmdOddsValue;
+    QPushButton* cmdTohyo;
 
     QLabel* pctHonmei;
     QString mHonmeiFlag = QStringLiteral("-");

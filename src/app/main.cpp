@@ -1,5 +1,6 @@
 // Koravel2: the main program.
 #include "analysis/frmBunseki.h"
+#include "betting/BettingForms.h"
 #include "ipat/IpatForms.h"
 #include "maintenance/MaintenanceForms.h"
 #include "maintenance/Retention.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
 
     koravel::RegisterJVImporters();
     koravel::RegisterRaceDataForms();
+    koravel::RegisterBettingForms();
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();
     koravel::RegisterMaintenanceForms();

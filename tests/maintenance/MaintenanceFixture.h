@@ -13,14 +13,6 @@
 
 namespace koravel::test {
 
-// Tables of kd.mdb that other windows own; made here where the schema does not have them yet.
-inline void AddOwnedTables(Database& db) {
-    db.executeScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS Kaime (kaisaibi TEXT NOT NULL, kaijyoNo TEXT NOT NULL, RaceNo TEXT NOT NULL,"
-        " no_id TEXT NOT NULL, shubetu TEXT, kaime TEXT, odds NUMERIC, toshikin NUMERIC,"
-        " PRIMARY KEY (kaisaibi, kaijyoNo, RaceNo, no_id));"));
-}
-
 // A row dated `day` ("YYYYMMDD") in any table: the date where the table keeps it,
 // every other column a text of its own so that no key repeats.
 inline void InsertDated(Database& db, const QString& table, const QString& day, int n) {
@@ -78,7 +70,6 @@ protected:
         folder.writeIni();
         OpenTestDatabase(folder);
         gAppPath = folder.path();
-        AddOwnedTables(*gDB);
     }
     void TearDown() override { ResetGlobals(); }
 

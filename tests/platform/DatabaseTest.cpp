@@ -161,6 +161,21 @@ TEST_F(DatabaseTest, NullReadsAsEmptyTextAndUnknownColumnsFail) {
     EXPECT_NE(numberOf([&] { rs.value(QStringLiteral("nosuch")); }), 0);
 }
 
+TEST_F(DatabaseTest, TextAndRealReadAsStrAndValueDo) {
+    db->execute(QStringLiteral("CREATE TABLE r (x)"));
+    for (const QVariant& v : {QVariant(QStringLiteral("１２.5")), QVariant(12.5), QVariant(qlonglong(7)), QVariant(),
+                              QVariant(QStringLiteral("4.25")), QVariant(QStringLiteral("x"))})
+        db->execute(QStringLiteral("INSERT INTO r VALUES (?)"), {v});
+    auto rs = db->query(QStringLiteral("SELECT x FROM r"));
+    int rows = 0;
+    while (rs.next()) {
+        ++rows;
+        EXPECT_EQ(rs.text(0), rs.str(0));
+        EXPECT_EQ(rs.real(0), rs.value(0).toDouble());
+    }
+    EXPECT_EQ(rows, 6);
+}
+
 TEST_F(DatabaseTest, SameStatementCanBeOpenTwice) {
     for (const char* k : {"a", "b"})
         db->execute(QStringLiteral("INSERT INTO t (k) VALUES (?)"), {QString::fromLatin1(k)});

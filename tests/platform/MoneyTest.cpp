@@ -56,6 +56,13 @@ TEST(MoneyTest, RoundsTiesToEven) {
     EXPECT_EQ(Money::FromDouble(1 / 6.4)->raw(), 1562);   // 0.15625: an exact tie
     EXPECT_EQ(Money::FromDouble(3 / 32.0)->raw(), 938);   // 0.09375
     EXPECT_EQ(Money::FromDouble(-1 / 6.4)->raw(), -1562);
+    // Doubles just off a tie round by their exact binary value: 0.00015 is a little below
+    // 1.5 ten-thousandths, 0.00025 a little above 2.5, though their double products are ties.
+    EXPECT_EQ(Money::FromDouble(0.00015)->raw(), 1);
+    EXPECT_EQ(Money::FromDouble(0.00025)->raw(), 3);
+    EXPECT_EQ(Money::FromDouble(-0.00025)->raw(), -3);
+    for (int tenths = 0; tenths <= 99999; ++tenths)  // every odds value
+        ASSERT_EQ(Money::FromDouble(tenths / 10.0)->raw(), tenths * 1000LL) << tenths;
     EXPECT_FALSE(Money::FromDouble(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(Money::FromDouble(1e300));
 }
@@ -67,6 +74,8 @@ TEST(MoneyTest, ProductsThatPass64BitsAreComputedWide) {
     EXPECT_THROW(big * big, Error);
     EXPECT_THROW(Money::FromRaw(std::numeric_limits<std::int64_t>::max()) + Money::FromRaw(1), Error);
     EXPECT_THROW(-Money::FromRaw(std::numeric_limits<std::int64_t>::min()), Error);
+    EXPECT_EQ(Money::FromRaw(std::numeric_limits<std::int64_t>::min()).toString(), "-922337203685477.5808");
+    EXPECT_EQ(Money::FromRaw(std::numeric_limits<std::int64_t>::max()).toString(), "922337203685477.5807");
 }
 
 TEST(MoneyTest, WritesPlainAndGroupedText) {
@@ -77,7 +86,7 @@ TEST(MoneyTest, WritesPlainAndGroupedText) {
     } cases[] = {
         {"1200", "1200", "1,200"},         {"12.30", "12.3", "12"},  {"-0.05", "-0.05", "0"},
         {"1234567.5", "1234567.5", "1,234,568"}, {"-1000", "-1000", "-1,000"}, {"0", "0", "0"},
-        {"100", "100", "100"},
+        {"100", "100", "100"},           {"0.0001", "0.0001", "0"}, {"-10.005", "-10.005", "-10"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -162,6 +162,23 @@ QVariant Recordset::value(const QString& column) const { return value(indexOf(co
 QString Recordset::str(int column) const { return value(column).toString(); }
 QString Recordset::str(const QString& column) const { return value(column).toString(); }
 bool Recordset::isNull(const QString& column) const { return value(column).isNull(); }
+
+QString Recordset::text(int column) const {
+    if (!stmt_ || done_ || sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return str(column);
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                             sqlite3_column_bytes(stmt_, column));
+}
+
+double Recordset::real(int column) const {
+    if (!stmt_ || done_)
+        return value(column).toDouble();
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, column);
+    default: return value(column).toDouble();
+    }
+}
 int Recordset::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
 QString Recordset::columnName(int column) const {
     return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, column)) : QString();

@@ -31,6 +31,10 @@ public:
     QVariant value(const QString& column) const;
     QString str(int column) const;
     QString str(const QString& column) const;
+    // The same as str(column) and value(column).toDouble() without a QVariant, for reads of
+    // many rows.
+    QString text(int column) const;
+    double real(int column) const;
     bool isNull(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;

@@ -42,6 +42,15 @@ Money Money::FromWhole(std::int64_t whole) { return Money(Narrow(Wide(whole) * k
 
 std::optional<Money> Money::FromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
+    // The double product is within half an ulp of the exact one: unless it lies that close
+    // to a half, it rounds the same way, and the extended product below is not needed.
+    const double product = value * kScale;
+    if (std::fabs(product) < 0x1p52) {
+        const double nearest = std::nearbyint(product);
+        const double margin = 2 * std::numeric_limits<double>::epsilon() * std::fabs(product);
+        if (std::fabs(std::fabs(product - nearest) - 0.5) > margin)
+            return Money(static_cast<std::int64_t>(nearest));
+    }
     // The scaled value in extended precision, rounded once in the default mode (ties to even).
     const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
     if (scaled >= 0x1p63L || scaled < -0x1p63L) return std::nullopt;
@@ -95,15 +104,28 @@ std::optional<Money> Money::Parse(QStringView text) {
 std::int64_t Money::roundWhole() const { return Narrow(DivideEven(raw_, kScale)); }
 
 QString Money::toString() const {
-    const Wide magnitude = raw_ < 0 ? -Wide(raw_) : Wide(raw_);
-    QString text = QString::number(static_cast<unsigned long long>(magnitude / kScale));
-    int fraction = static_cast<int>(magnitude % kScale);
+    // Digits from the right into a buffer: the form is read for every odds value of a table.
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    char* p = end;
+    const unsigned long long magnitude = raw_ < 0 ? 0ULL - static_cast<unsigned long long>(raw_) : static_cast<unsigned long long>(raw_);
+    unsigned long long whole = magnitude / kScale;
+    unsigned fraction = static_cast<unsigned>(magnitude % kScale);
     if (fraction != 0) {
-        QString digits = QString::number(fraction).rightJustified(4, u'0');
-        while (digits.endsWith(u'0')) digits.chop(1);
-        text += u'.' + digits;
+        int digits = 4;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --digits;
+        for (int i = 0; i < digits; ++i, fraction /= 10)
+            *--p = static_cast<char>('0' + fraction % 10);
+        *--p = '.';
     }
-    return raw_ < 0 ? u'-' + text : text;
+    do {
+        *--p = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (raw_ < 0)
+        *--p = '-';
+    return QString::fromLatin1(p, end - p);
 }
 
 QString Money::toGrouped() const {

@@ -16,6 +16,13 @@ QRect TwipsRect(int left, int top, int width, int height);
 // Places a widget by twips inside its parent.
 void PlaceTwips(QWidget* w, int left, int top, int width, int height);
 
+// The widget with its objectName, the name the program and its tests find it by.
+template <typename W>
+W* Named(W* w, const QString& name) {
+    w->setObjectName(name);
+    return w;
+}
+
 // A colour written as &H00BBGGRR& (blue, green, red from the high byte down).
 inline QColor BgrColor(unsigned bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff); }
 

@@ -1,0 +1,209 @@
+// bench_betting: the trifecta odds table of a demo race (every combination of its runners,
+// 4,896 for eighteen) loaded in each of its three orders, with payouts and V7 marks,
+// against the raw sorted read of the same rows through one prepared statement of the
+// sqlite3 API; then the allocation of those rows by each method.
+//
+// Each timing is the best of its runs, load and raw read taken in turns. The last line is
+//   ratio R      (raw seconds over load seconds, the worst of the three orders)
+#define SQLITE_HAS_CODEC 1
+
+#include "betting/KaimeHyo.h"
+#include "betting/OddsHyo.h"
+#include "platform/Error.h"
+#include "platform/db/Database.h"
+#include "platform/jvlink/FolderJVLink.h"
+#include "racedata/DayImport.h"
+#include "racedata/JVImporters.h"
+#include "shell/Globals.h"
+#include "tools/jvgen/JVGen.h"
+#include "tools/jvimport/ImportTool.h"
+#include "tools/kdmake/KdMake.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace koravel;
+
+namespace {
+
+const QString kPassword = QStringLiteral("bench-password-1");
+const QString kDay = QStringLiteral("20260322");
+constexpr int kRuns = 30;
+
+void check(sqlite3* db, int rc, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw Error(QStringLiteral("bench_betting"), rc,
+                    QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// The race's trifecta rows in the order's SQL, every column read; gives the seconds taken.
+double rawRead(sqlite3* db, const RaceKey& race, const QString& order, int& rows) {
+    const char* sql = order == QLatin1String("2")
+                          ? "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? "
+                            "ORDER BY CASE WHEN odds1 > 0 THEN 0 ELSE 1 END, odds1, kaime"
+                          : "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? "
+                            "ORDER BY kaime";
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* stmt = nullptr;
+    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), "prepare");
+    const QByteArray keys[] = {race.kaisaibi.toUtf8(), race.kaijyoNo.toUtf8(), race.raceNo.toUtf8(), QByteArray("8")};
+    for (int i = 0; i < 4; ++i)
+        sqlite3_bind_text(stmt, i + 1, keys[i].constData(), int(keys[i].size()), SQLITE_STATIC);
+    rows = 0;
+    double sum = 0;
+    size_t chars = 0;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        chars += size_t(sqlite3_column_bytes(stmt, 0)) + (sqlite3_column_text(stmt, 0) ? 1 : 0);
+        sum += sqlite3_column_double(stmt, 1);
+        ++rows;
+    }
+    check(db, rc, "step");
+    sqlite3_finalize(stmt);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    if (chars == 0 && sum < 0)
+        std::printf("%f\n", sum);  // keeps the reads
+    return seconds;
+}
+
+double best(double a, double b) { return std::min(a, b); }
+
+// Allocation rows from the odds table, every odds multiplied by `scale`.
+KaimeHyo allocationRows(const OddsHyo& odds, int scale) {
+    KaimeHyo t;
+    for (const OddsHyoRec& o : odds) {
+        KaimeHyoRec r;
+        r.Shubetu = 8;
+        r.Kachishiki = KachishikiName(8);
+        r.Kaime = o.Kaime;
+        r.KonyuOdds = (NumberText(o.Odds1) * Money::FromWhole(scale)).toString();
+        r.SaishinOdds = r.KonyuOdds;
+        r.OddsHendo = QStringLiteral("－");
+        r.HaraiTanka = o.HaraiTanka;
+        r.HenkanFlag = o.HenkanFlag;
+        t.push_back(r);
+    }
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "bench_betting: no temporary folder\n");
+        return 1;
+    }
+    try {
+        const QString data = dir.filePath(QStringLiteral("JVData"));
+        jvgen::JVGenOptions o;
+        o.day = QDate::fromString(kDay, QStringLiteral("yyyyMMdd"));
+        o.now = QTime(17, 0);
+        jvgen::GenerateJVData(data, o);
+        RegisterJVImporters();
+        gOpt3Get = QStringLiteral("1");
+        const QString path = dir.filePath(QStringLiteral("kd.mdb"));
+        CreateKdMdb(path, kPassword, QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
+                    QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
+        gDB = Database::open(path, kPassword);
+        {
+            FolderJVLink folder(data);
+            folder.JVInit(QStringLiteral("UNKNOWN"));
+            StreamWindow window(nullptr);
+            if (!ImportYearSchedule(folder, window) || !ImportMeetingDay(folder, window, kDay, true, true))
+                throw Error(QStringLiteral("bench_betting"), 1, QStringLiteral("the import failed: ") + window.text());
+        }
+
+        // The race with the most trifectas.
+        auto rs = DB().query(QStringLiteral("SELECT kaisaibi, kaijyoNo, raceNo, count(*) AS n FROM odds WHERE shubetu = '8' "
+                                            "GROUP BY kaisaibi, kaijyoNo, raceNo ORDER BY n DESC, kaijyoNo, raceNo LIMIT 1"));
+        if (!rs.next())
+            throw Error(QStringLiteral("bench_betting"), 2, QStringLiteral("the demo day has no trifecta odds"));
+        const RaceKey race{rs.str(0), rs.str(1), rs.str(2)};
+        const int combinations = rs.value(3).toInt();
+        rs.close();
+        const bool paid = DB().scalar(QStringLiteral("SELECT count(*) FROM HARAI WHERE Year = ? AND MonthDay = ? AND JyoCD = ? "
+                                                     "AND RaceNum = ?"),
+                                      {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo})
+                              .toInt() > 0;
+        // V7 marks as the index stores them: seven picks, "X" for every other runner.
+        DB().execute(QStringLiteral("CREATE TABLE IF NOT EXISTS YosoMark (kaisaibi TEXT, kaijyoNo TEXT, raceNo TEXT, umaBan TEXT, mark TEXT)"));
+        for (int h = 1; h <= 18; ++h)
+            DB().execute(QStringLiteral("INSERT INTO YosoMark VALUES (?, ?, ?, ?, ?)"),
+                         {race.kaisaibi, race.kaijyoNo, race.raceNo, QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')),
+                          h <= 7 ? QString::number((h * 3) % 7 + 1) : QStringLiteral("X")});
+
+        sqlite3* raw = nullptr;
+        check(raw, sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), "open");
+        const QByteArray key = kPassword.toUtf8();
+        check(raw, sqlite3_key(raw, key.constData(), int(key.size())), "key");
+        check(raw, sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), "schema");
+
+        std::printf("race %s %s %s: %d trifecta combinations%s\n", qPrintable(race.kaisaibi), qPrintable(race.kaijyoNo),
+                    qPrintable(race.raceNo), combinations, paid ? ", paid" : "");
+        std::printf("best of %d runs each, in turns\n", kRuns);
+        std::printf("%-22s %10s %10s %8s\n", "order", "load s", "raw s", "raw/load");
+        double worst = 1e9;
+        OddsHyo table;
+        for (const char* order : {"1", "2", "3"}) {
+            double load = 1e9, read = 1e9;
+            int rows = 0;
+            for (int run = 0; run < kRuns; ++run) {
+                QElapsedTimer clock;
+                clock.start();
+                LoadOddsHyo(table, race, 8, QLatin1String(order));
+                load = best(load, clock.nsecsElapsed() / 1e9);
+                read = best(read, rawRead(raw, race, QLatin1String(order), rows));
+            }
+            if (int(table.size()) != rows)
+                throw Error(QStringLiteral("bench_betting"), 3, QStringLiteral("the load and the raw read differ in rows"));
+            const char* names[] = {"1 by combination", "2 by odds", "3 by V7 marks"};
+            std::printf("%-22s %10.5f %10.5f %8.2f\n", names[*order - '1'], load, read, read / load);
+            worst = std::min(worst, read / load);
+        }
+        sqlite3_close(raw);
+
+        // The allocation of every row: the race's odds as they are (their inverses sum above 1,
+        // so the total-amount and loss-recovery methods refuse), and ten times higher.
+        LoadOddsHyo(table, race, 8, QStringLiteral("2"));
+        std::printf("CalcHaibun on %zu rows\n", table.size());
+        std::printf("%-22s %6s %10s %8s  %s\n", "method", "odds", "seconds", "passes", "warning");
+        for (int scale : {1, 10}) {
+            for (int method : {0, 1, 2}) {
+                HaibunInputs in;
+                in.method = method;
+                in.unit = Money::FromWhole(100);
+                in.toshiKin = QStringLiteral("100000");
+                in.lostKin = QStringLiteral("0");
+                in.rieki = QStringLiteral("20000");
+                in.choseiPer = 10;
+                double seconds = 1e9;
+                HaibunResult result;
+                for (int run = 0; run < 5; ++run) {
+                    KaimeHyo rows = allocationRows(table, scale);
+                    QElapsedTimer clock;
+                    clock.start();
+                    result = CalcHaibun(rows, in, {});
+                    seconds = best(seconds, clock.nsecsElapsed() / 1e9);
+                }
+                const char* names[] = {"0 equal", "1 total amount", "2 loss recovery"};
+                std::printf("%-22s %5dx %10.5f %8d  %s\n", names[method], scale, seconds, result.passes,
+                            result.warning ? "refused" : "-");
+            }
+        }
+        std::printf("ratio %.2f\n", worst);
+        return 0;
+    } catch (const Error& e) {
+        std::fprintf(stderr, "bench_betting: %s\n", e.description().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_betting: %s\n", e.what());
+        return 1;
+    }
+}

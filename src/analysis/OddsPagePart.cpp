@@ -1,0 +1,429 @@
+#include "analysis/OddsPagePart.h"
+
+#include "analysis/frmBunseki.h"
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "betting/KaimeStore.h"
+#include "betting/OddsHyo.h"
+#include "betting/ctlKaimeHyo.h"
+#include "betting/ctlOddsHyo.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/ReportError.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <array>
+
+namespace koravel {
+
+namespace {
+
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kMessage = QStringLiteral("メッセージ");
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h,
+                    double points = 9) {
+    auto* b = Named(new QPushButton(caption, parent), name);
+    b->setFont(UiFont(kFace, points));
+    PlaceTwips(b, l, t, w, h);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h) {
+    auto* lb = Named(new QLabel(text, parent), name);
+    lb->setTextFormat(Qt::PlainText);
+    PlaceTwips(lb, l, t, w, h);
+    return lb;
+}
+
+// Runs `body` with the screen's buttons off, unless a longer operation has them off already.
+template <typename Body>
+void withButtonsOff(frmBunseki& s, Body&& body) {
+    const bool own = !s.isBusy();
+    if (own)
+        s.SetButtonsEnabled(false);
+    struct Restore {
+        frmBunseki& s;
+        bool own;
+        ~Restore() {
+            if (own)
+                s.SetButtonsEnabled(true);
+        }
+    } restore{s, own};
+    body();
+}
+
+// The totals: caption, label, in three columns of two lines.
+struct Total {
+    const char* caption;
+    const char* name;
+    QString KaimeGokei::*text;
+};
+const Total kTotals[6] = {
+    {"点数", "lblKaimeSuu", &KaimeGokei::KaimeSuu},
+    {"平均回収率", "lblKaisyuRitu", &KaimeGokei::KaisyuRitu},
+    {"調整平均回収率", "lblChoseiKaisyuRitu", &KaimeGokei::ChoseiKaisyuRitu},
+    {"投資金額合計", "lblTotalToshikin", &KaimeGokei::TotalToshikin},
+    {"払戻金額合計", "lblTotalHaraimodoshi", &KaimeGokei::TotalHaraimodoshi},
+    {"収支金額合計", "lblShushi", &KaimeGokei::Shushi},
+};
+
+class OddsPagePart : public BunsekiPart, public KaimeScreen {
+public:
+    ~OddsPagePart() override {
+        if (CurrentKaimeScreen() == this)
+            SetKaimeScreen(nullptr);
+    }
+
+    void LayoutOddsHyo(frmBunseki& s) override;
+    void LayoutKaimeHyo(frmBunseki& s) override;
+    void LoadOddsHyo(frmBunseki& s, int shubetu, const QString& order) override;
+    void SelectFirstBetType(frmBunseki& s) override;
+    int SelectedBetType(const frmBunseki&) const override;
+    void LoadKaime(frmBunseki& s) override;
+    void SaveKaime(frmBunseki& s) override;
+    void Closing(frmBunseki&) override {
+        if (CurrentKaimeScreen() == this)
+            SetKaimeScreen(nullptr);
+    }
+
+    bool CalcHaibun() override;
+    void ShowKaimeGokei() override;
+    void ShowKaimeHyo() override;
+
+private:
+    void optKachishiki_Click(int index);
+    void cmdSort1_Click(int index);
+    void cmdAddShitei_Click();
+    void cmdCalc_Click();
+    void cmdKaimeClear_Click();
+    void cmdKaimeSort1_Click(int index);
+    void cmdDel_Click(int row);
+    void lblKaimeKonyuKin_Click(int row);
+    HaibunInputs inputs() const;
+    void guarded(const char* handler, const std::function<void()>& body);
+
+    QPointer<frmBunseki> mScreen;
+    int mOddsShubetu = 1;     // the bet type of the odds table's rows
+    QString mKaimeSort;       // "1" by purchase odds, "2" by bet type, "" after a clear
+    bool mKaimeLoaded = false;  // the race's stored rows have been read into the table
+    QString mSkipText;        // the message label's text about rows left out
+
+    std::array<QRadioButton*, kShubetuCount + 1> optKachishiki{};  // 1 .. 8
+    std::array<QPushButton*, 3> cmdSort1{};
+    QPushButton* cmdAllselect = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdAddShitei = nullptr;
+    QPushButton* cmdCalc = nullptr;
+    QPushButton* cmdKaimeClear = nullptr;
+    std::array<QPushButton*, 2> cmdKaimeSort1{};
+    ctlOddsHyo* OddsHyo = nullptr;
+    ctlKaimeHyo* KaimeHyo = nullptr;
+    std::array<QLabel*, 6> lblTotals{};
+};
+
+void OddsPagePart::guarded(const char* handler, const std::function<void()>& body) {
+    Guard(QStringLiteral("frmBunseki.") + QLatin1String(handler), body);
+}
+
+void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
+    mScreen = &s;
+    QWidget* page = s.fraOdds;
+    s.oddsTableEmpty = [] { return gOddsHyo.empty(); };
+
+    auto* title = label(page, QStringLiteral("lblOddsHyo"), QStringLiteral("【オッズ表】"), 1000, 120, 1200, 300);
+    title->setFont(UiFont(kFace, 9, true));
+
+    // The bet types down the left; a group of their own, apart from the page's other options.
+    auto* types = Named(new QWidget(page), QStringLiteral("fraKachishiki"));
+    PlaceTwips(types, 30, 500, 950, 345 * kShubetuCount);
+    for (int t = 1; t <= kShubetuCount; ++t) {
+        auto* o = Named(new QRadioButton(KachishikiName(t), types), QStringLiteral("optKachishiki_%1").arg(t));
+        PlaceTwips(o, 30, 345 * (t - 1), 920, 300);
+        QObject::connect(o, &QRadioButton::clicked, o, [this, t] { optKachishiki_Click(t); });
+        optKachishiki[size_t(t)] = o;
+    }
+
+    const char* const sorts[] = {"▼買目順", "▼オッズ順", "▼V7印順"};
+    const int sortLeft[] = {2250, 3340, 4430}, sortWidth[] = {1040, 1040, 1040};
+    for (int i = 0; i < 3; ++i) {
+        cmdSort1[size_t(i)] = button(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]), sortLeft[i],
+                                     90, sortWidth[i], 360, 8.5);
+        QObject::connect(cmdSort1[size_t(i)], &QPushButton::clicked, cmdSort1[size_t(i)], [this, i] { cmdSort1_Click(i); });
+    }
+
+    OddsHyo = new ctlOddsHyo(gOddsHyo, page);
+    OddsHyo->LayoutOddsHyo();
+
+    cmdAllselect = button(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), 1000, 5760, 1100, 380);
+    cmdClear = button(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), 2160, 5760, 1500, 380);
+    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加 ⇒"), 3780, 5760, 1830, 380);
+    QObject::connect(cmdAllselect, &QPushButton::clicked, cmdAllselect, [this] {
+        guarded("cmdAllselect_Click", [this] {
+            SetAllSentaku(gOddsHyo, true);
+            OddsHyo->redraw();
+        });
+    });
+    QObject::connect(cmdClear, &QPushButton::clicked, cmdClear, [this] {
+        guarded("cmdClear_Click", [this] {
+            SetAllSentaku(gOddsHyo, false);
+            OddsHyo->redraw();
+        });
+    });
+    QObject::connect(cmdAddShitei, &QPushButton::clicked, cmdAddShitei, [this] { cmdAddShitei_Click(); });
+}
+
+void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
+    mScreen = &s;
+    QWidget* page = s.fraOdds;
+    SetKaimeScreen(this);
+
+    auto* title = label(page, QStringLiteral("lblKaimeHyo"), QStringLiteral("【資金配分表】"), 6000, 120, 1700, 300);
+    title->setFont(UiFont(kFace, 9, true));
+
+    cmdKaimeSort1[0] = button(page, QStringLiteral("cmdKaimeSort1_0"), QStringLiteral("▼オッズ順"), 8000, 90, 1150, 360, 8.5);
+    cmdKaimeSort1[1] = button(page, QStringLiteral("cmdKaimeSort1_1"), QStringLiteral("▼買目順"), 9210, 90, 1150, 360, 8.5);
+    cmdCalc = button(page, QStringLiteral("cmdCalc"), QStringLiteral("購入金再計算"), 10540, 90, 1500, 360);
+    cmdKaimeClear = button(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), 12100, 90, 1500, 360);
+    for (int i = 0; i < 2; ++i)
+        QObject::connect(cmdKaimeSort1[size_t(i)], &QPushButton::clicked, cmdKaimeSort1[size_t(i)],
+                         [this, i] { cmdKaimeSort1_Click(i); });
+    QObject::connect(cmdCalc, &QPushButton::clicked, cmdCalc, [this] { cmdCalc_Click(); });
+    QObject::connect(cmdKaimeClear, &QPushButton::clicked, cmdKaimeClear, [this] { cmdKaimeClear_Click(); });
+
+    KaimeHyo = new ctlKaimeHyo(gKaimeHyo, page);
+    KaimeHyo->LayoutKaimeHyo();
+    QObject::connect(KaimeHyo, &ctlKaimeHyo::cmdDelClicked, KaimeHyo, [this](int row) { cmdDel_Click(row); });
+    QObject::connect(KaimeHyo, &ctlKaimeHyo::lblKaimeKonyuKinClicked, KaimeHyo,
+                     [this](int row) { lblKaimeKonyuKin_Click(row); });
+
+    // The totals under the table.
+    auto* box = Named(new QFrame(page), QStringLiteral("fraGokei"));
+    box->setFrameShape(QFrame::StyledPanel);
+    PlaceTwips(box, 6000, 3840, 8760, 660);
+    const int lefts[] = {6060, 8980, 11900};
+    for (int i = 0; i < 6; ++i) {
+        const int left = lefts[i % 3], top = 3885 + 300 * (i / 3);
+        label(page, QStringLiteral("lblGokeiTitle_%1").arg(i), QString::fromUtf8(kTotals[i].caption), left, top, 1440, 270);
+        QLabel* value = label(page, QLatin1String(kTotals[i].name), QString(), left + 1440, top, 1280, 270);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setFont(UiFont(kFace, 9, true));
+        lblTotals[size_t(i)] = value;
+    }
+    ShowKaimeGokei();
+}
+
+void OddsPagePart::LoadOddsHyo(frmBunseki& s, int shubetu, const QString& order) {
+    mOddsShubetu = shubetu;
+    struct Redraw {
+        ctlOddsHyo* view;
+        int shubetu;
+        ~Redraw() {
+            if (view)
+                view->ShowOddsHyo(shubetu);
+        }
+    } redraw{OddsHyo, shubetu};
+    koravel::LoadOddsHyo(gOddsHyo, s.race(), shubetu, order);
+}
+
+void OddsPagePart::SelectFirstBetType(frmBunseki&) {
+    if (!optKachishiki[1])
+        return;
+    optKachishiki[1]->setChecked(true);
+    optKachishiki_Click(1);
+}
+
+int OddsPagePart::SelectedBetType(const frmBunseki&) const {
+    for (int t = 1; t <= kShubetuCount; ++t)
+        if (optKachishiki[size_t(t)] && optKachishiki[size_t(t)]->isChecked())
+            return t;
+    return 0;
+}
+
+void OddsPagePart::optKachishiki_Click(int index) {
+    if (!mScreen)
+        return;
+    withButtonsOff(*mScreen, [&] {
+        guarded("optKachishiki_Click", [&] { LoadOddsHyo(*mScreen, index, QStringLiteral("2")); });
+    });
+}
+
+void OddsPagePart::cmdSort1_Click(int index) {
+    if (!mScreen)
+        return;
+    const int shubetu = SelectedBetType(*mScreen);
+    if (shubetu == 0)
+        return;
+    withButtonsOff(*mScreen, [&] {
+        guarded("cmdSort1_Click", [&] { LoadOddsHyo(*mScreen, shubetu, QString::number(index + 1)); });
+    });
+}
+
+HaibunInputs OddsPagePart::inputs() const {
+    HaibunInputs in;
+    in.method = -1;
+    for (int i = 0; i < 3; ++i)
+        if (mScreen->optChk2[size_t(i)]->isChecked())
+            in.method = i;
+    if (mScreen->cboToshiKin->currentIndex() >= 0)
+        in.unit = ParseYenText(mScreen->cboToshiKin->currentText());
+    in.toshiKin = mScreen->txtToshiKin->text();
+    in.lostKin = mScreen->txtLostKin->text();
+    in.rieki = mScreen->txtRieki->text();
+    in.choseiPer = ChoseiPer();
+    return in;
+}
+
+bool OddsPagePart::CalcHaibun() {
+    if (!mScreen || KaimeHyoBusy(gKaimeHyo))
+        return false;
+    frmBunseki& s = *mScreen;
+    HaibunHooks hooks;
+    hooks.warn = [](const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); };
+    hooks.yield = [this](HaibunInputs& in) {
+        if (KaimeHyo)
+            KaimeHyo->ShowAmounts();
+        QCoreApplication::processEvents();
+        if (!mScreen)
+            return;
+        const HaibunInputs now = inputs();
+        in.lostKin = now.lostKin;
+        in.rieki = now.rieki;
+        in.choseiPer = now.choseiPer;
+    };
+    HaibunResult result;
+    withButtonsOff(s, [&] { result = koravel::CalcHaibun(gKaimeHyo, inputs(), hooks); });
+    if (mScreen && result.toshiKinText)
+        s.txtToshiKin->setText(*result.toshiKinText);
+    if (mScreen && result.unitDefaulted)
+        s.cboToshiKin->setCurrentIndex(0);
+    return result.ran;
+}
+
+void OddsPagePart::ShowKaimeGokei() {
+    const KaimeGokei g = KaimeGokeiOf(gKaimeHyo, ChoseiPer());
+    for (int i = 0; i < 6; ++i)
+        if (lblTotals[size_t(i)])
+            lblTotals[size_t(i)]->setText(g.*kTotals[i].text);
+}
+
+void OddsPagePart::ShowKaimeHyo() {
+    if (KaimeHyo)
+        KaimeHyo->ShowKaimeHyo();
+}
+
+void OddsPagePart::cmdAddShitei_Click() {
+    guarded("cmdAddShitei_Click", [this] {
+        if (KaimeHyoBusy(gKaimeHyo))
+            return;
+        koravel::KaimeHyo rows = SelectedKaime(gOddsHyo, mOddsShubetu);
+        if (rows.empty()) {
+            MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
+            return;
+        }
+        gKaimeHyo.insert(gKaimeHyo.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        CalcHaibun();
+        ShowKaimeGokei();
+        ShowKaimeHyo();
+        SetAllSentaku(gOddsHyo, false);
+        OddsHyo->redraw();
+    });
+}
+
+void OddsPagePart::cmdCalc_Click() {
+    guarded("cmdCalc_Click", [this] {
+        if (KaimeHyoBusy(gKaimeHyo))
+            return;
+        TakeLatestOdds(gKaimeHyo);
+        CalcHaibun();
+        ShowKaimeGokei();
+        ShowKaimeHyo();
+    });
+}
+
+void OddsPagePart::cmdKaimeClear_Click() {
+    guarded("cmdKaimeClear_Click", [this] {
+        if (!ClearKaimeHyo(gKaimeHyo))
+            return;
+        mKaimeSort.clear();
+        ShowKaimeGokei();
+        ShowKaimeHyo();
+    });
+}
+
+void OddsPagePart::cmdKaimeSort1_Click(int index) {
+    guarded("cmdKaimeSort1_Click", [this, index] {
+        if (gKaimeHyo.empty())
+            return;
+        if (!(index == 0 ? SortKaimeByOdds(gKaimeHyo) : SortKaimeByKaime(gKaimeHyo)))
+            return;
+        mKaimeSort = index == 0 ? QStringLiteral("1") : QStringLiteral("2");
+        ShowKaimeHyo();
+    });
+}
+
+void OddsPagePart::cmdDel_Click(int row) {
+    guarded("cmdDel_Click", [this, row] {
+        if (row < 0 || row >= int(gKaimeHyo.size()))
+            return;
+        gKaimeHyo.erase(gKaimeHyo.begin() + row);
+        ShowKaimeGokei();
+        ShowKaimeHyo();
+    });
+}
+
+void OddsPagePart::lblKaimeKonyuKin_Click(int row) {
+    guarded("lblKaimeKonyuKin_Click", [this, row] {
+        // The amount of a row stays as the running allocation sets it.
+        if (row < 0 || row >= int(gKaimeHyo.size()) || KaimeHyoBusy(gKaimeHyo))
+            return;
+        gKaimeIndex = short(row + 1);
+        gKonyuKin = Money::Parse(gKaimeHyo[size_t(row)].KonyuKin).value_or(Money());
+        ShowForm(QStringLiteral("frmKin"));
+    });
+}
+
+void OddsPagePart::LoadKaime(frmBunseki& s) {
+    mKaimeLoaded = false;
+    int skipped = 0;
+    try {
+        skipped = koravel::LoadKaime(s.race(), gKaimeHyo, mKaimeSort);
+    } catch (...) {
+        // Nothing of the race shown before stays in view.
+        ShowKaimeHyo();
+        ShowKaimeGokei();
+        throw;
+    }
+    mKaimeLoaded = true;
+    ShowKaimeHyo();
+    ShowKaimeGokei();
+    if (!mSkipText.isEmpty() && s.lblMsg->text() == mSkipText)
+        s.lblMsg->clear();
+    mSkipText.clear();
+    if (skipped > 0) {
+        mSkipText = QStringLiteral("保存されていた買目のうち %1 件は読み込めないため除きました").arg(skipped);
+        s.lblMsg->setText(mSkipText);
+    }
+}
+
+void OddsPagePart::SaveKaime(frmBunseki& s) {
+    // Until the race's stored rows have been read, the table holds nothing of this race.
+    if (!mKaimeLoaded)
+        return;
+    koravel::SaveKaime(s.race(), gKaimeHyo);
+}
+
+}  // namespace
+
+std::unique_ptr<BunsekiPart> MakeOddsPagePart() { return std::make_unique<OddsPagePart>(); }
+
+}  // namespace koravel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/num/Money.h"
+
+#include <QString>
+#include <QStringView>
+#include <optional>
+
+namespace koravel {
+
+// Bet-type codes 1 to 8: "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "３連複", "３連単".
+inline constexpr int kShubetuCount = 8;
+// The name of a code; "" outside 1 to 8.
+QString KachishikiName(int shubetu);
+// The code of a name; 0 for any other text.
+int ShubetuOf(const QString& kachishiki);
+// Characters of a combination code: 2 for "単勝", "複勝" and "枠連", 4 for the pair types,
+// 6 for the triple types; 0 outside 1 to 8.
+int KaimeLength(int shubetu);
+// Digits only, as many as the bet type takes.
+bool IsKaimeCode(int shubetu, const QString& kaime);
+// A combination as shown: "05", "1-2", "03-11", "01-02-03".
+QString KaimeDisplay(int shubetu, const QString& kaime);
+
+// A yen amount typed by the user: ASCII or full-width digits with an optional sign and
+// decimal point, blanks around it, and thousands separators only in groups of three
+// ("1,000", "12,345"). Nothing for any other text ("1e3", "1,00", "12 3", "").
+std::optional<Money> ParseYenText(QStringView text);
+
+// A number text the program made itself (odds, amounts, payouts): a plain decimal, or
+// "" for 0. Throws an Error for anything else.
+Money NumberText(const QString& text);
+
+// "0.0": one decimal, ties to even.
+QString FormatTenths(Money value);
+// "#,0" and "#,#" (blank for 0) of a whole-yen value.
+QString FormatYen(Money value);
+QString FormatYenOrBlank(Money value);
+
+// The reduction percentage of the adjusted odds: the setting "cboChoseiPer", 0 to 30,
+// 10 while it is absent or holds anything else. Read afresh at every call.
+int ChoseiPer();
+// (100 - p) / 100.
+Money ChoseiRitu(int per);
+
+}  // namespace koravel

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace koravel {
+
+// Makes the windows of the allocation known to the window registry: frmChosei, frmKin.
+void RegisterBettingForms();
+
+}  // namespace koravel

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace koravel {
+
+// The window that shows the allocation table (the analysis screen), as the betting
+// windows below it reach it.
+class KaimeScreen {
+public:
+    virtual ~KaimeScreen() = default;
+    // Allocates the whole table with the screen's inputs; false while another allocation
+    // of the table runs. Draws nothing.
+    virtual bool CalcHaibun() = 0;
+    virtual void ShowKaimeGokei() = 0;
+    virtual void ShowKaimeHyo() = 0;
+};
+
+// The screen registers itself while it is open; nullptr when none is.
+void SetKaimeScreen(KaimeScreen* screen);
+KaimeScreen* CurrentKaimeScreen();
+
+}  // namespace koravel

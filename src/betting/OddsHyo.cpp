@@ -1,0 +1,396 @@
+#include "betting/OddsHyo.h"
+
+#include "shell/Globals.h"
+
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
+
+namespace koravel {
+
+OddsHyo gOddsHyo;
+
+namespace {
+
+// The special-payout flag of each bet type (there is no flag 6).
+constexpr int kTokubaraiOf[kShubetuCount + 1] = {0, 1, 2, 3, 4, 5, 7, 8, 9};
+
+struct SlotColumns {
+    const char* kumi;
+    const char* pay;
+    int entries;
+};
+const SlotColumns kSlots[kShubetuCount + 1] = {
+    {nullptr, nullptr, 0},
+    {"PayTansyoUmaban", "PayTansyoPay", 3},
+    {"PayFukusyoUmaban", "PayFukusyoPay", 5},
+    {"PayWakurenKumi", "PayWakurenPay", 3},
+    {"PayUmarenKumi", "PayUmarenPay", 3},
+    {"PayWideKumi", "PayWidePay", 7},
+    {"PayUmatanKumi", "PayUmatanPay", 6},
+    {"PaySanrenpukuKumi", "PaySanrenpukuPay", 3},
+    {"PaySanrentanKumi", "PaySanrentanPay", 6},
+};
+
+const QString kOne = QStringLiteral("1");
+const QChar kNoMark = u' ';
+
+// A number of at most twelve ASCII digits, or -1.
+qint64 plainNumber(QStringView text) {
+    if (text.isEmpty() || text.size() > 12)
+        return -1;
+    qint64 n = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c.unicode() - u'0');
+    }
+    return n;
+}
+
+// A payout column as a whole number in text ("000001230" gives "1230").
+QString wholeText(const QString& pay) {
+    const QString digits = pay.trimmed();
+    if (digits.isEmpty() || digits.size() > 15 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return QStringLiteral("0");
+    return QString::number(digits.toLongLong());
+}
+
+// A combination code as a number that keeps its length ("0102" and "102" differ); 0 for
+// a code of zeros, -1 for one that is not all digits.
+qint64 codeNumber(QStringView code) {
+    const qint64 n = plainNumber(code);
+    return n <= 0 ? n : n * 16 + code.size();
+}
+
+// The horse number of characters `at` and `at` + 1 of a combination code, or -1.
+int horseAt(QStringView code, qsizetype at) {
+    if (code.size() < at + 2)
+        return -1;
+    const char16_t a = code[at].unicode(), b = code[at + 1].unicode();
+    if (a < u'0' || a > u'9' || b < u'0' || b > u'9')
+        return -1;
+    return (a - u'0') * 10 + (b - u'0');
+}
+
+bool refunded(const std::array<bool, 29>& horses, QStringView code, qsizetype at) {
+    const int n = horseAt(code, at);
+    return n >= 1 && n <= 28 && horses[size_t(n)];
+}
+
+QChar markOf(const YosoMarks& marks, QStringView code, qsizetype at) {
+    const int n = horseAt(code, at);
+    if (n >= 1 && n <= 18 && !marks[size_t(n)].isEmpty())
+        return marks[size_t(n)].front();
+    return kNoMark;
+}
+
+// The mark codes of a combination into `m`; gives how many ("XXX" is written as such).
+int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
+    m[0] = markOf(marks, code, 0);
+    switch (t) {
+    case 1:
+    case 2: return 1;
+    case 4:
+    case 5:
+        m[1] = markOf(marks, code, 2);
+        if (m[1] < m[0])
+            std::swap(m[0], m[1]);
+        return 2;
+    case 6: m[1] = markOf(marks, code, 2); return 2;
+    case 7:
+        m[1] = markOf(marks, code, 2);
+        m[2] = markOf(marks, code, 4);
+        if (m[0] == m[1] || m[0] == m[2] || m[1] == m[2])
+            m[0] = m[1] = m[2] = u'X';
+        else
+            std::sort(m, m + 3);
+        return 3;
+    case 8:
+        m[1] = markOf(marks, code, 2);
+        m[2] = markOf(marks, code, 4);
+        return 3;
+    default: return 0;
+    }
+}
+
+// One shared text for each mark, a table's rows carry few different ones, and the order
+// of the marks by character code.
+class MarkTexts {
+public:
+    // The mark's text; `id` numbers the different marks.
+    const QString& of(const QChar* m, int n, std::uint32_t& id) {
+        // Up to three characters of 16 bits, shorter ones first among equal beginnings.
+        std::uint64_t key = 0;
+        for (int i = 0; i < 3; ++i)
+            key = key << 16 | (i < n ? m[i].unicode() : 0u);
+        auto it = ids_.constFind(key);
+        if (it == ids_.constEnd()) {
+            it = ids_.insert(key, std::uint32_t(texts_.size()));
+            texts_.push_back(QString(m, n));
+            keys_.push_back(key);
+        }
+        id = it.value();
+        return texts_[it.value()];
+    }
+
+    // Rows (by their mark ids) in mark order, equal marks as they stand: a counting sort.
+    std::vector<std::uint32_t> order(const std::vector<std::uint32_t>& rowIds) const {
+        std::vector<std::uint32_t> byKey(keys_.size());
+        for (std::uint32_t i = 0; i < byKey.size(); ++i)
+            byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return keys_[a] < keys_[b]; });
+        std::vector<size_t> start(keys_.size() + 1, 0);
+        for (std::uint32_t id : rowIds)
+            ++start[id + 1];
+        std::vector<size_t> first(keys_.size(), 0);
+        size_t at = 0;
+        for (std::uint32_t id : byKey) {
+            first[id] = at;
+            at += start[id + 1];
+        }
+        std::vector<std::uint32_t> rows(rowIds.size());
+        for (std::uint32_t r = 0; r < rowIds.size(); ++r)
+            rows[first[rowIds[r]]++] = r;
+        return rows;
+    }
+
+private:
+    QHash<std::uint64_t, std::uint32_t> ids_;
+    std::vector<QString> texts_;
+    std::vector<std::uint64_t> keys_;
+};
+
+QString symbolOf(QChar code) {
+    static const QString symbols[] = {QStringLiteral("◎"), QStringLiteral("○"), QStringLiteral("▲"), QStringLiteral("△"),
+                                      QStringLiteral("注"), QStringLiteral("⑥"), QStringLiteral("⑦")};
+    if (code >= u'1' && code <= u'7')
+        return symbols[code.unicode() - u'1'];
+    return QStringLiteral("　");
+}
+
+// Puts row rows[i] at place i.
+void permute(OddsHyo& table, std::vector<std::uint32_t> rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i] == i)
+            continue;
+        OddsHyoRec moving = std::move(table[i]);
+        size_t at = i;
+        for (;;) {
+            const size_t from = rows[at];
+            rows[at] = std::uint32_t(at);
+            if (from == i) {
+                table[at] = std::move(moving);
+                break;
+            }
+            table[at] = std::move(table[from]);
+            at = from;
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<HaraiRow> ReadHaraiRow(const RaceKey& race) {
+    // The columns the lookup reads, in this order: flags, refunded horses and frames, slots.
+    static const QString sql = [] {
+        QStringList columns;
+        for (int t = 1; t <= kShubetuCount; ++t)
+            columns << QStringLiteral("TokubaraiFlag%1").arg(kTokubaraiOf[t]);
+        for (int n = 1; n <= 28; ++n)
+            columns << QStringLiteral("HenkanUma%1").arg(n);
+        for (int n = 1; n <= 8; ++n)
+            columns << QStringLiteral("HenkanWaku%1").arg(n);
+        for (int t = 1; t <= kShubetuCount; ++t)
+            for (int i = 1; i <= kSlots[t].entries; ++i)
+                columns << QLatin1String(kSlots[t].kumi) + QString::number(i) << QLatin1String(kSlots[t].pay) + QString::number(i);
+        return QStringLiteral("SELECT %1 FROM HARAI WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?")
+            .arg(columns.join(QStringLiteral(", ")));
+    }();
+    auto rs = DB().query(sql, {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo});
+    if (!rs.next())
+        return std::nullopt;
+    int at = 0;
+    const auto next = [&] { return rs.text(at++).trimmed(); };
+    HaraiRow row;
+    for (int t = 1; t <= kShubetuCount; ++t)
+        row.tokubarai[size_t(kTokubaraiOf[t])] = next() == kOne;
+    for (int n = 1; n <= 28; ++n)
+        row.henkanUma[size_t(n)] = next() == kOne;
+    for (int n = 1; n <= 8; ++n)
+        row.henkanWaku[size_t(n)] = next() == kOne;
+    for (int t = 1; t <= kShubetuCount; ++t)
+        for (int i = 1; i <= kSlots[t].entries; ++i) {
+            const QString kumi = next();
+            const QString pay = next();
+            // A slot without a combination ("", "00", "0000" ...) is never matched.
+            const qint64 code = codeNumber(t == 3 ? QStringView(kumi).left(2) : QStringView(kumi));
+            if (code > 0)
+                row.entries[size_t(t)].emplace_back(code, pay);
+        }
+    return row;
+}
+
+Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
+    Harai h;
+    if (!row || t < 1 || t > kShubetuCount)
+        return h;
+    if (row->tokubarai[size_t(kTokubaraiOf[t])]) {
+        h.HenkanFlag = kOne;
+        h.HaraiTanka = QStringLiteral("70");
+        return h;
+    }
+    bool back = false;
+    const QStringView code(k);
+    switch (t) {
+    case 1:
+    case 2: back = refunded(row->henkanUma, code, 0); break;
+    case 3: {
+        const qint64 a = plainNumber(code.mid(0, 1)), b = plainNumber(code.mid(1, 1));
+        const auto frame = [&](qint64 n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)]; };
+        back = frame(a) || frame(b);
+        break;
+    }
+    case 4:
+    case 5:
+    case 6: back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2); break;
+    default:
+        back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2) || refunded(row->henkanUma, code, 4);
+        break;
+    }
+    if (back) {
+        h.HenkanFlag = kOne;
+        h.HaraiTanka = QStringLiteral("100");
+        return h;
+    }
+    const qint64 number = codeNumber(code);
+    for (const auto& [kumi, pay] : row->entries[size_t(t)]) {
+        if (kumi == number) {
+            h.HaraiTanka = wholeText(pay);
+            break;
+        }
+    }
+    return h;
+}
+
+YosoMarks LoadYosoMark(const RaceKey& race) {
+    YosoMarks marks;
+    // The V7 index fills the table; a database without it has no marks.
+    if (!DB().scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'YosoMark'")).isValid())
+        return marks;
+    auto rs = DB().query(QStringLiteral("SELECT umaBan, mark FROM YosoMark WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? "
+                                        "ORDER BY umaBan LIMIT 18"),
+                         {race.kaisaibi, race.kaijyoNo, race.raceNo});
+    while (rs.next()) {
+        const QString uma = rs.str(0).trimmed();
+        const QString mark = rs.str(1).trimmed();
+        if (uma == QLatin1String("00") || mark.isEmpty())
+            continue;
+        const qint64 n = plainNumber(uma);
+        if (n >= 1 && n <= 18)
+            marks[size_t(n)] = mark;
+    }
+    return marks;
+}
+
+QString OddsMark(int t, const QString& k, const YosoMarks& marks) {
+    QChar m[3];
+    const int n = markCodes(t, k, marks, m);
+    return QString(m, n);
+}
+
+QString MarkSymbols(int t, const QString& mark) {
+    const int count = t == 3 ? 0 : KaimeLength(t) / 2;
+    QString out;
+    for (int i = 0; i < count; ++i)
+        out += i < mark.size() ? symbolOf(mark[i]) : symbolOf(kNoMark);
+    return out;
+}
+
+void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {
+    table.clear();
+    const YosoMarks marks = LoadYosoMark(race);
+    const std::optional<HaraiRow> harai = ReadHaraiRow(race);
+    const HaraiRow* payouts = harai ? &*harai : nullptr;
+    const QString byOdds = QStringLiteral(
+        "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? "
+        "ORDER BY CASE WHEN odds1 > 0 THEN 0 ELSE 1 END, odds1, kaime");
+    const QString byKaime = QStringLiteral(
+        "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ORDER BY kaime");
+    auto rs = DB().query(order == QLatin1String("2") ? byOdds : byKaime,
+                         {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
+    const QString zero = QStringLiteral("0");
+    MarkTexts markTexts;
+    std::vector<std::uint32_t> markIds;
+    const bool byMark = order == QLatin1String("3");
+    while (rs.next()) {
+        QString kaime = rs.text(0);
+        const double odds = rs.real(1);
+        const auto fixed = odds > 0 ? Money::FromDouble(odds) : std::nullopt;
+        Harai h = LookupHarai(shubetu, kaime, payouts);
+        QChar m[3];
+        std::uint32_t id = 0;
+        const QString& mark = markTexts.of(m, markCodes(shubetu, kaime, marks, m), id);
+        if (byMark)
+            markIds.push_back(id);
+        table.push_back({kSentakuOff, std::move(kaime), fixed ? fixed->toString() : zero, QString(), std::move(h.HaraiTanka),
+                         std::move(h.HenkanFlag), mark});
+    }
+    if (byMark)
+        permute(table, markTexts.order(markIds));
+}
+
+OddsHyoLine OddsHyoLineOf(const OddsHyoRec& r, int index, int shubetu) {
+    OddsHyoLine line;
+    line.No = QString::number(index + 1);
+    line.Sentaku = r.Sentaku;
+    line.Kaime = KaimeDisplay(shubetu, r.Kaime);
+    const auto odds = Money::Parse(r.Odds1);
+    line.Odds = odds ? FormatTenths(*odds) : r.Odds1;
+    const auto tanka = Money::Parse(r.HaraiTanka);
+    line.Haraimodoshi = tanka ? FormatYenOrBlank(*tanka) : r.HaraiTanka;
+    line.Mark = MarkSymbols(shubetu, r.Mark);
+    if (!r.HaraiTanka.isEmpty() && r.HaraiTanka != QLatin1String("0"))
+        line.colour = r.HenkanFlag == kOne ? LineColour::Blue : LineColour::Red;
+    return line;
+}
+
+void ToggleSentaku(OddsHyo& table, int index) {
+    if (index < 0 || index >= int(table.size()))
+        return;
+    QString& s = table[size_t(index)].Sentaku;
+    s = s == kSentakuOn ? kSentakuOff : kSentakuOn;
+}
+
+void SelectUpwards(OddsHyo& table, int index) {
+    if (index < 0 || index >= int(table.size()))
+        return;
+    for (int i = index; i >= 0 && table[size_t(i)].Sentaku == kSentakuOff; --i)
+        table[size_t(i)].Sentaku = kSentakuOn;
+}
+
+void SetAllSentaku(OddsHyo& table, bool selected) {
+    for (OddsHyoRec& r : table)
+        r.Sentaku = selected ? kSentakuOn : kSentakuOff;
+}
+
+KaimeHyo SelectedKaime(const OddsHyo& table, int shubetu) {
+    KaimeHyo rows;
+    for (const OddsHyoRec& o : table) {
+        if (o.Sentaku != kSentakuOn)
+            continue;
+        KaimeHyoRec r;
+        r.Shubetu = short(shubetu);
+        r.Kachishiki = KachishikiName(shubetu);
+        r.Kaime = o.Kaime;
+        r.KonyuOdds = o.Odds1;
+        r.SaishinOdds = o.Odds1;
+        r.OddsHendo = QStringLiteral("－");
+        r.HaraiTanka = o.HaraiTanka;
+        r.HenkanFlag = o.HenkanFlag;
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+}  // namespace koravel

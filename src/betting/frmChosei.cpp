@@ -1,0 +1,88 @@
+#include "betting/frmChosei.h"
+
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+// Twips of the window.
+constexpr int kWidth = 5100;
+constexpr int kHeight = 3240;
+
+}  // namespace
+
+frmChosei::frmChosei(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("調整ｵｯｽﾞ設定"));
+    setFont(UiFont());
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+
+    const QString texts[] = {QStringLiteral("調整ｵｯｽﾞを算出する場合の減少割合を設定します"),
+                             QStringLiteral("※すべてのｵｯｽﾞが投票後に下方変動することは"),
+                             QStringLiteral("ありませんが、全てのｵｯｽﾞに対し適用します。"),
+                             QStringLiteral("総額指定方式、累損回収方式の資金配分"),
+                             QStringLiteral("には調整ｵｯｽﾞが利用されます。")};
+    const int tops[] = {180, 1080, 1350, 1770, 2040};
+    const int lefts[] = {240, 240, 480, 240, 480};
+    for (int i = 0; i < 5; ++i) {
+        Label[size_t(i)] = Named(new QLabel(texts[i], this), QStringLiteral("Label_%1").arg(i));
+        PlaceTwips(Label[size_t(i)], lefts[i], tops[i], kWidth - lefts[i] - 120, 270);
+    }
+    cboChoseiPer = Named(new QComboBox(this), QStringLiteral("cboChoseiPer"));
+    PlaceTwips(cboChoseiPer, 1500, 540, 2100, 345);
+    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
+    PlaceTwips(cmdSetei, 2280, 2580, 1260, 420);
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 3660, 2580, 1260, 420);
+    connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    Form_Load();
+}
+
+void frmChosei::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmChosei.Form_Load"), [this] {
+        move(0, 0);
+        cboChoseiPer->addItem(QStringLiteral("調整しない"));
+        for (int n = 1; n <= 30; ++n)
+            cboChoseiPer->addItem(QString::number(n) + QStringLiteral("% 調整する"));
+        cboChoseiPer->setCurrentIndex(ChoseiPer());
+    });
+}
+
+void frmChosei::cmdSetei_Click() {
+    Guard(QStringLiteral("frmChosei.cmdSetei_Click"), [this] {
+        SaveSetting(QStringLiteral("cboChoseiPer"), QString::number(cboChoseiPer->currentIndex()));
+        KaimeScreen* screen = CurrentKaimeScreen();
+        if (!gKaimeHyo.empty() &&
+            MsgBox(QStringLiteral("資金配分表の購入金額を再計算しますか？"), vbYesNo | vbQuestion, QStringLiteral("メッセージ")) == vbYes &&
+            screen && !KaimeHyoBusy(gKaimeHyo)) {
+            TakeLatestOdds(gKaimeHyo);
+            screen->CalcHaibun();
+        }
+        if (screen) {
+            screen->ShowKaimeHyo();
+            screen->ShowKaimeGokei();
+        }
+        close();
+    });
+}
+
+void frmChosei::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel

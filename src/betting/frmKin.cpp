@@ -1,0 +1,87 @@
+#include "betting/frmKin.h"
+
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+constexpr int kWidth = 3600;
+constexpr int kHeight = 1260;
+
+}  // namespace
+
+frmKin::frmKin(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(QStringLiteral("購入金額変更"));
+    setFont(UiFont());
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, BgrColor(0xFFC0C0));
+    setPalette(p);
+    setAutoFillBackground(true);
+
+    lblKingaku = Named(new QLabel(QStringLiteral("購入金"), this), QStringLiteral("lblKingaku"));
+    PlaceTwips(lblKingaku, 240, 240, 720, 330);
+    cboKingaku = Named(new QComboBox(this), QStringLiteral("cboKingaku"));
+    PlaceTwips(cboKingaku, 1020, 225, 1500, 345);
+    cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("cmdOK"));
+    PlaceTwips(cmdOK, 960, 720, 1200, 390);
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 2280, 720, 1200, 390);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    Form_Load();
+}
+
+void frmKin::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmKin.Form_Load"), [this] {
+        move(Twips(7700), Twips(5700));
+        for (int yen = 100; yen <= 30000; yen += 100)
+            cboKingaku->addItem(QString::number(yen));
+        // The row's amount when it is one of the items; no choice otherwise.
+        cboKingaku->setCurrentIndex(-1);
+        for (int i = 0; i < cboKingaku->count(); ++i)
+            if (Money::FromWhole(100 * (i + 1)) == gKonyuKin)
+                cboKingaku->setCurrentIndex(i);
+    });
+}
+
+void frmKin::cmdOK_Click() {
+    Guard(QStringLiteral("frmKin.cmdOK_Click"), [this] {
+        if (cboKingaku->currentIndex() < 0) {
+            MsgBox(QStringLiteral("金額を選択してください"), vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+            return;
+        }
+        const Money amount = Money::FromWhole(100 * (cboKingaku->currentIndex() + 1));
+        gKonyuKin = amount;
+        if (gKaimeIndex >= 1 && gKaimeIndex <= int(gKaimeHyo.size())) {
+            KaimeHyoRec& row = gKaimeHyo[size_t(gKaimeIndex - 1)];
+            row.KonyuKin = amount.toString();
+            row.Haraimodoshi = HaraimodoshiOf(row.HaraiTanka, amount);
+        }
+        if (KaimeScreen* screen = CurrentKaimeScreen()) {
+            screen->ShowKaimeHyo();
+            screen->ShowKaimeGokei();
+        }
+        close();
+    });
+}
+
+void frmKin::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel
