@@ -1,6 +1,6 @@
 #include "maintenance/frmEnv.h"
 
-#include "maintenance/Controls.h"
+#include "platform/ui/Looks.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"

@@ -2,7 +2,7 @@
 
 #include "maintenance/Compact.h"
 #include "maintenance/Retention.h"
-#include "maintenance/Controls.h"
+#include "platform/ui/Looks.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Disk.h"
 #include "platform/ui/Looks.h"
