@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace koravel {
@@ -38,6 +39,31 @@ Qt::Alignment alignment(int column) {
 const QColor kFixedBack(224, 224, 224);
 const QColor kLine(160, 160, 160);
 
+constexpr double kMinPoints = 6.5;
+
+// Cells drawn with a narrow margin and never shortened: the frame and horse
+// number columns are two digits wide, and a long name takes a smaller type.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const QVariant back = index.data(Qt::BackgroundRole);
+        const QVariant fore = index.data(Qt::ForegroundRole);
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect room = option.rect.adjusted(2, 0, -2, 0);
+        p->save();
+        if (back.isValid())
+            p->fillRect(option.rect, back.value<QColor>());
+        QFont f = option.font;
+        while (f.pointSizeF() > kMinPoints && QFontMetrics(f).horizontalAdvance(text) > room.width())
+            f.setPointSizeF(f.pointSizeF() - 0.25);
+        p->setFont(f);
+        p->setPen(fore.isValid() ? fore.value<QColor>() : option.palette.text().color());
+        p->drawText(room, index.data(Qt::TextAlignmentRole).toInt(), text);
+        p->restore();
+    }
+};
+
 }  // namespace
 
 // ---- JKOddsModel ----
@@ -65,7 +91,7 @@ QVariant JKOddsModel::data(const QModelIndex& index, int role) const {
     case Qt::BackgroundRole:
         return c.back.isValid() ? QVariant(c.back) : QVariant();
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignment(index.column()));
+        return int(alignment(index.column()));
     default:
         return {};
     }
@@ -214,8 +240,9 @@ void JKOddsGrid::shape(QTableView* v, int rowTwips) {
         else
             v->setColumnWidth(c, Twips(widthTwips(c)));
     }
+    v->setItemDelegate(new CellDelegate(v));
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
+    v->setSelectionMode(QAbstractItemView::NoSelection);  // the colours are the content
     v->setWordWrap(false);
     v->setCornerButtonEnabled(false);
     v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
