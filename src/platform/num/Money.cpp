@@ -43,7 +43,7 @@ Money Money::FromWhole(std::int64_t whole) { return Money(Narrow(Wide(whole) * k
 std::optional<Money> Money::FromDouble(double value) {
     if (!std::isfinite(value)) return std::nullopt;
     // The scaled value in extended precision, rounded once in the default mode (ties to even).
-    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
+    const long double scaled = std::rintl(static_cast<long double>(value) * kScale);
     if (scaled >= 0x1p63L || scaled < -0x1p63L) return std::nullopt;
     return Money(static_cast<std::int64_t>(scaled));
 }
