@@ -61,7 +61,9 @@ void JKOddsPart::ShowJKOddsData(frmBunseki& s) {
     for (std::size_t i = 0; i < mJKUma.size(); ++i) {
         if (i >= size_t(kJKDataRows))
             throw Error(QStringLiteral("ShowJKOddsData"), 9,
-                        QStringLiteral("時系列分析データの行が%1頭分を超えています（%2頭）。").arg(kJKDataRows).arg(mJKUma.size()));
+                        QStringLiteral("時系列分析データの行が%1頭分を超えています（%2頭）。")
+                            .arg(kJKDataRows)
+                            .arg(mJKUma.size()));
         grid.setRow(int(i), mJKUma[i], true);
     }
     grid.setSortColumn(JKSortColumn(order.item), order.descending);

@@ -52,8 +52,8 @@ unsigned present(const JKUmaRec& u) {
 
 bool holds(unsigned have, unsigned need) { return (have & need) == need; }
 
-// A horse number of plain digits; -1 for anything else.
-int horseNumber(const QString& text) {
+// A number of plain digits; -1 for anything else.
+int digits(QStringView text) {
     if (text.isEmpty() || text.size() > 4)
         return -1;
     int n = 0;
@@ -64,6 +64,9 @@ int horseNumber(const QString& text) {
     }
     return n;
 }
+
+// A horse number: two digits; -1 for anything else.
+int horseNumber(const QString& text) { return text.size() == 2 ? digits(text) : -1; }
 
 // Odds as the import stores them (a Null reads as 0); nothing for a value that is not odds.
 std::optional<Money> oddsValue(const QVariant& v) {
@@ -156,9 +159,17 @@ int setting(const char* key, int def, int low, int high) {
     return ok && v >= low && v <= high ? v : def;
 }
 
+// "YYYYMMDD" as a date; invalid for anything else.
+QDate dateOf(const QString& yyyymmdd) {
+    const QStringView t(yyyymmdd);
+    if (t.size() != 8 || digits(t.left(4)) < 0 || digits(t.mid(4)) < 0)
+        return QDate();
+    return QDate(digits(t.left(4)), digits(t.mid(4, 2)), digits(t.mid(6, 2)));
+}
+
 // Minutes since the start of the span year; nothing for a text that is no time.
 std::optional<int> minuteOfYear(const QString& t) {
-    if (t.size() != 8 || horseNumber(t.left(4)) < 0 || horseNumber(t.mid(4)) < 0)
+    if (t.size() != 8 || digits(QStringView(t).left(4)) < 0 || digits(QStringView(t).mid(4)) < 0)
         return std::nullopt;
     const QDate d(kSpanYear, t.left(2).toInt(), t.mid(2, 2).toInt());
     const int h = t.mid(4, 2).toInt(), m = t.mid(6, 2).toInt();
@@ -170,14 +181,16 @@ std::optional<int> minuteOfYear(const QString& t) {
 }  // namespace
 
 QString GetHappyoJikan(const JKRace& race, const QString& target) {
-    const QVariant v = DB().scalar(QStringLiteral("SELECT max(happyoDateTime) FROM JKOdds WHERE kaisaibi = ? AND kaijyoNo = ? "
-                                                  "AND raceNo = ? AND shubetu = ? AND happyoDateTime <= ?"),
-                                   {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin, target});
+    const QVariant v =
+        DB().scalar(QStringLiteral("SELECT max(happyoDateTime) AS t FROM JKOdds WHERE kaisaibi = ? AND kaijyoNo = ? "
+                                   "AND raceNo = ? AND shubetu = ? AND happyoDateTime <= ?"),
+                    {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin, target});
     return v.isNull() ? QString() : v.toString();
 }
 
 QString LastTimeTarget(const QString& hassoTime, int minutesBefore) {
-    if (hassoTime.size() < 12 || horseNumber(hassoTime.mid(4, 4)) < 0 || horseNumber(hassoTime.mid(8, 4)) < 0)
+    const QStringView t(hassoTime);
+    if (t.size() < 12 || digits(t.mid(4, 4)) < 0 || digits(t.mid(8, 4)) < 0)
         return QString();
     const int clock = hassoTime.mid(8, 2).toInt() * 60 + hassoTime.mid(10, 2).toInt();
     const int at = (((clock - minutesBefore) % 1440) + 1440) % 1440;
@@ -224,45 +237,64 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
             hyo.skippedRows << what;
         }
     };
-    const QVariantList raceRow{race.kaisaibi.left(4), race.kaisaibi.mid(4, 4), race.kaijyoNo, race.raceNo};
 
-    // 1. Runners: one element per row, placeholder rows included.
+    // One read gives the runners (step 1), the starters of the race (step 5)
+    // and the snapshot times that step 2 looks for: each of the last two
+    // columns is GetHappyoJikan of one target.
+    const QDate day = dateOf(race.kaisaibi);
+    const QString hhmm = two(hour) + two(minute);
+    const QString dayBefore = day.isValid() ? day.addDays(-1).toString(QStringLiteral("MMdd")) + hhmm : QString();
+    struct Runner {
+        QString waku, uma, name;
+    };
+    std::vector<Runner> runners;
+    int syusso = 0, toroku = 0;
+    QString firstDayBefore, firstRaceDay;
     {
-        Recordset rs = DB().query(QStringLiteral("SELECT Wakuban, Umaban, Bamei FROM UMA_RACE "
-                                                 "WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
-                                  raceRow);
-        struct Runner {
-            QString waku, uma, name;
-        };
-        std::vector<Runner> runners;
-        while (rs.next())
+        Recordset rs = DB().query(
+            QStringLiteral(
+                "SELECT Wakuban, Umaban, Bamei, "
+                "(SELECT SyussoTosu FROM RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4) AS s, "
+                "(SELECT TorokuTosu FROM RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4) AS e, "
+                "(SELECT max(happyoDateTime) FROM JKOdds WHERE kaisaibi = ?5 AND kaijyoNo = ?3 AND raceNo = ?4 "
+                "AND shubetu = ?6 AND happyoDateTime <= ?7) AS b, "
+                "(SELECT max(happyoDateTime) FROM JKOdds WHERE kaisaibi = ?5 AND kaijyoNo = ?3 AND raceNo = ?4 "
+                "AND shubetu = ?6 AND happyoDateTime <= ?8) AS d "
+                "FROM UMA_RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4"),
+            {race.kaisaibi.left(4), race.kaisaibi.mid(4, 4), race.kaijyoNo, race.raceNo, race.kaisaibi, kWin,
+             dayBefore.isEmpty() ? QVariant() : QVariant(dayBefore), race.kaisaibi.mid(4, 4) + hhmm});
+        while (rs.next()) {
             runners.push_back({rs.str(0), rs.str(1), rs.str(2)});
-        if (runners.empty())
-            return hyo;
-        hyo.uma.resize(runners.size());
-        for (const Runner& r : runners) {
-            if (r.uma == QLatin1String("00"))
-                continue;
-            const int n = horseNumber(r.uma);
-            if (n < 1 || n > int(runners.size())) {
-                skip(QStringLiteral("出走馬 馬番%1").arg(r.uma.trimmed()));
-                continue;
+            if (runners.size() == 1) {
+                syusso = std::max(0, digits(rs.str(3).trimmed()));
+                toroku = std::max(0, digits(rs.str(4).trimmed()));
+                firstDayBefore = rs.str(5);
+                firstRaceDay = rs.str(6);
             }
-            JKUmaRec& u = hyo.uma[size_t(n - 1)];
-            u.Wakuban = r.waku;
-            u.Umaban = r.uma;
-            u.Bamei = r.name;
         }
     }
 
+    // 1. Runners: one element per row, placeholder rows included.
+    if (runners.empty())
+        return hyo;
+    hyo.uma.resize(runners.size());
+    for (const Runner& r : runners) {
+        if (r.uma == QLatin1String("00"))
+            continue;
+        const int n = horseNumber(r.uma);
+        if (n < 1 || n > int(runners.size())) {
+            skip(QStringLiteral("出走馬 馬番%1").arg(r.uma.trimmed()));
+            continue;
+        }
+        JKUmaRec& u = hyo.uma[size_t(n - 1)];
+        u.Wakuban = r.waku;
+        u.Umaban = r.uma;
+        u.Bamei = r.name;
+    }
+
     // 2. First odds time: the day before the race, else the race day.
-    const QDate day = QDate::fromString(race.kaisaibi, QStringLiteral("yyyyMMdd"));
-    const QString hhmm = two(hour) + two(minute);
     hyo.stop = JKStop::NoFirstTime;
-    if (day.isValid())
-        hyo.t1 = GetHappyoJikan(race, day.addDays(-1).toString(QStringLiteral("MMdd")) + hhmm);
-    if (hyo.t1.isEmpty())
-        hyo.t1 = GetHappyoJikan(race, race.kaisaibi.mid(4, 4) + hhmm);
+    hyo.t1 = firstDayBefore.isEmpty() ? firstRaceDay : firstDayBefore;
     if (hyo.t1.isEmpty())
         return hyo;
 
@@ -278,28 +310,21 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
     if (hyo.t2.isEmpty())
         return hyo;
 
-    // 5. Starters.
-    {
-        Recordset rs = DB().query(QStringLiteral("SELECT SyussoTosu, TorokuTosu FROM RACE "
-                                                 "WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
-                                  raceRow);
-        if (rs.next()) {
-            const int syusso = std::max(0, horseNumber(rs.str(0).trimmed()));
-            hyo.starters = syusso != 0 ? syusso : std::max(0, horseNumber(rs.str(1).trimmed()));
-        }
-    }
+    // 5. Starters: the entries until the starters are known; 0 without a race row.
+    hyo.starters = syusso != 0 ? syusso : toroku;
 
     // 6. Odds at the three times, win then place; a horse without a row keeps 0.
     {
-        const QString times[3] = {hyo.t1, hyo.t2, hyo.t3};
+        // Each row tells whether it is a place row and at which of the times (bits 1, 2, 4) it lies.
         Recordset rs = DB().query(
-            QStringLiteral("SELECT shubetu, kaime, happyoDateTime, odds1 FROM JKOdds WHERE kaisaibi = ? AND kaijyoNo = ? "
-                           "AND raceNo = ? AND shubetu IN (?, ?) AND happyoDateTime IN (?, ?, ?) ORDER BY kaime"),
-            {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin, kPlace, times[0], times[1], times[2]});
+            QStringLiteral("SELECT shubetu = ?5 AS place, kaime, (happyoDateTime = ?6) + 2 * (happyoDateTime = ?7) + "
+                           "4 * (happyoDateTime = ?8) AS slots, odds1 FROM JKOdds WHERE kaisaibi = ?1 AND kaijyoNo = ?2 AND "
+                           "raceNo = ?3 AND shubetu IN (?4, ?5) AND happyoDateTime IN (?6, ?7, ?8)"),
+            {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin, kPlace, hyo.t1, hyo.t2, hyo.t3});
         while (rs.next()) {
-            const int place = rs.str(0) == kPlace ? 1 : 0;
+            const int place = int(rs.value(0).toLongLong());
+            const int at = int(rs.value(2).toLongLong());
             const QString kaime = rs.str(1);
-            const QString at = rs.str(2);
             const int n = horseNumber(kaime);
             if (n < 1 || n > int(hyo.uma.size())) {
                 skip(QStringLiteral("馬番%1").arg(kaime.trimmed()));
@@ -311,7 +336,7 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
                 continue;
             }
             for (int t = 0; t < 3; ++t)
-                if (times[t] == at)
+                if (at & (1 << t))
                     hyo.uma[size_t(n - 1)].Col[size_t(2 * t + place)] = *odds;
         }
     }

@@ -276,16 +276,20 @@ TEST_F(JKUmaHyoTest, RowsOutsideTheSheetAreLeftOut) {
     }
     AddOdds(QStringLiteral("1"), QStringLiteral("02"), QStringLiteral("03220930"), QStringLiteral("abc"));
     AddOdds(QStringLiteral("2"), QStringLiteral("02"), QStringLiteral("03220930"), 2.5);
+    AddOdds(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("03221200"), 3.0);  // not two digits
 
     const JKUmaHyo hyo = build();
     ASSERT_TRUE(hyo.complete());
     ASSERT_EQ(hyo.uma.size(), 4u);
-    EXPECT_EQ(hyo.skipped, 8);  // the runner row, six odds rows of horse 5, the odds that are text
-    EXPECT_EQ(hyo.skippedRows,
-              QStringList({QStringLiteral("出走馬 馬番05"), QStringLiteral("馬番02のオッズ"), QStringLiteral("馬番05")}));
+    EXPECT_EQ(hyo.skipped, 9);  // the runner row, six odds rows of horse 5, the odds that are text, "1"
+    QStringList named = hyo.skippedRows;
+    named.sort();
+    EXPECT_EQ(named, QStringList({QStringLiteral("出走馬 馬番05"), QStringLiteral("馬番02のオッズ"), QStringLiteral("馬番05"),
+                                  QStringLiteral("馬番1")}));
     EXPECT_TRUE(hyo.uma[1].Col[jk::D].isZero());
     EXPECT_EQ(hyo.uma[1].Col[jk::E].toString(), QStringLiteral("2.5"));
     EXPECT_EQ(hyo.uma[0].Col[jk::H].toString(), QStringLiteral("10"));
+    EXPECT_EQ(hyo.uma[0].Col[jk::F].toString(), QStringLiteral("10"));
     // The placeholder and the horse left out stay blank and take part in every rank.
     for (size_t i : {2u, 3u}) {
         EXPECT_TRUE(hyo.uma[i].Umaban.isEmpty());
