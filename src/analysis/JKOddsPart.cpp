@@ -49,7 +49,7 @@ void JKOddsPart::ShowJKOddsData(frmBunseki& s) {
     JKUmaHyo hyo = MakeJKUmaHyo(race, times.hour, times.minute, MinutesBeforePost(race, gHassoTime, times.lastMinutes));
     mJKUma = std::move(hyo.uma);
     if (hyo.skipped > 0)
-        say(s, QStringLiteral("時系列オッズ：読めない行を%1件とばしました（%2）")
+        say(s, QStringLiteral("時系列オッズ：使えない行を%1件除きました（%2）")
                    .arg(hyo.skipped)
                    .arg(hyo.skippedRows.join(QStringLiteral("、"))));
     if (hyo.timesFound())

@@ -225,7 +225,7 @@ TEST_F(JKOddsPartTest, ARaceChangeShowsNothingOfTheRaceBefore) {
     AddOdds(QStringLiteral("1"), QStringLiteral("07"), QStringLiteral("03220930"), 5.0);  // no such horse
     frmBunseki& s = open();
     EXPECT_EQ(horses(), Rows({"01", "02", "03"}));
-    EXPECT_EQ(s.lblMsg->text(), QStringLiteral("時系列オッズ：読めない行を1件とばしました（馬番07）"));
+    EXPECT_EQ(s.lblMsg->text(), QStringLiteral("時系列オッズ：使えない行を1件除きました（馬番07）"));
 
     // Race 10 has no runners and no odds: titles only, no sort mark, no head pick, no message.
     s.UpDown1_Up->click();
