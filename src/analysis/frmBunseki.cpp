@@ -1,16 +1,19 @@
 #include "analysis/frmBunseki.h"
 
 #include "analysis/HeaderPart.h"
+#include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
+#include "timeseries/frmJKSortSettei.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,7 +63,7 @@ struct Launcher {
 };
 const Launcher kLaunchers[] = {
     {"cmdYosoKaime", "frmMarkYoso"}, {"cmdChoseiSettei", "frmChosei"}, {"cmdSearch", "frmJKDataSearch"},
-    {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"}, {"cmdSortSet", "frmJKSortSettei"},
+    {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"},
     {"cmdLostGet", "frmShushi"},
     {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},      {"cmdV7Env", "frmV7Env"},
 };
@@ -178,6 +181,8 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     connect(cmdGraf, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); }); });
     connect(cmdOddsValue, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); }); });
     connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
+    connect(cmdSortSet, &QPushButton::clicked, this,
+            [this] { Guard(QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); }); });
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
         if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue"))
@@ -374,11 +379,15 @@ int frmBunseki::selectedBetType() const {
 
 void frmBunseki::showRacePages(int sortOrder) {
     step("ShowRaceInfo", [this](BunsekiPart& p) { p.ShowRaceInfo(*this); });
+    showJKOddsData();
+    rebuildV7();
+    ShussoHyo->LoadShussoHyo(sortOrder);
+}
+
+void frmBunseki::showJKOddsData() {
     flxJKOddsData->setUpdatesEnabled(false);
     step("ShowJKOddsData", [this](BunsekiPart& p) { p.ShowJKOddsData(*this); });
     flxJKOddsData->setUpdatesEnabled(true);
-    rebuildV7();
-    ShussoHyo->LoadShussoHyo(sortOrder);
 }
 
 void frmBunseki::loadOddsTable() {
@@ -454,6 +463,12 @@ void frmBunseki::cmdOddsShutoku_Click() {
 
 void frmBunseki::cmdClose_Click() { close(); }
 
+void frmBunseki::cmdSortSet_Click() {
+    frmJKSortSettei dialog(this);
+    ShowModal(dialog);
+    showJKOddsData();
+}
+
 void frmBunseki::showTool(const QString& form) {
     if (IsFormAvailable(form))
         ShowForm(form);
@@ -478,6 +493,7 @@ void frmBunseki::cmdOddsValue_Click() {
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
     RegisterBunsekiPart(MakeHeaderPart);
+    RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeOddsPagePart);
 }
 

@@ -2,6 +2,7 @@
 
 #include "analysis/BunsekiParts.h"
 #include "analysis/RaceKey.h"
+#include "timeseries/JKOddsData.h"
 
 #include <QVector>
 #include <QWidget>
@@ -52,6 +53,7 @@ public:
     void cmdGraf_Click();
     void cmdOddsValue_Click();
     void cmdOddsShutoku_Click();
+    void cmdSortSet_Click();
 
     // The race rebuild after a race change.
     void RebuildRace();
@@ -102,6 +104,8 @@ public:
 
     QLabel* pctHonmei;
     QString mHonmeiFlag = QStringLiteral("-");
+    // The time-series grid's head candidate, for the reference heads.
+    JKAtamaKohoRec mJKAtamaKoho;
     QTimer* Timer1;
 
     // Whether the odds table of the selected bet type is empty (the graph buttons refuse then).
@@ -117,6 +121,8 @@ private:
     // Runs one build step on every piece, each under its own guard.
     void step(const char* name, const std::function<void(BunsekiPart&)>& body);
     void rebuildV7();
+    // The time-series grid, built with its redrawing suspended.
+    void showJKOddsData();
     int selectedBetType() const;
     // Header, time-series grid, V7 marks and race card of the race shown.
     void showRacePages(int sortOrder);

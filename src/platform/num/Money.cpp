@@ -52,7 +52,7 @@ std::optional<Money> Money::FromDouble(double value) {
             return Money(static_cast<std::int64_t>(nearest));
     }
     // The scaled value in extended precision, rounded once in the default mode (ties to even).
-    const long double scaled = std::nearbyintl(static_cast<long double>(value) * kScale);
+    const long double scaled = std::rintl(static_cast<long double>(value) * kScale);
     if (scaled >= 0x1p63L || scaled < -0x1p63L) return std::nullopt;
     return Money(static_cast<std::int64_t>(scaled));
 }

@@ -1,0 +1,90 @@
+#include "timeseries/frmJKSortSettei.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "shell/ReportError.h"
+#include "timeseries/JKOddsData.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+namespace koravel {
+
+namespace {
+
+template <typename W>
+W* named(W* w, const char* name) {
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+// A stored list index the list does not have selects the first entry.
+void select(QComboBox* list, const char* key) {
+    bool ok = false;
+    const int index = GetSetting(QLatin1String(key), QStringLiteral("0")).trimmed().toInt(&ok);
+    list->setCurrentIndex(ok && index >= 0 && index < list->count() ? index : 0);
+}
+
+}  // namespace
+
+frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmJKSortSettei"));
+    setWindowTitle(QStringLiteral("表示順設定"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFont(UiFont());
+    setFixedSize(Twips(4620), Twips(2460));
+
+    const QFont listFont = UiFont(QStringLiteral("ＭＳ ゴシック"), 11.25, true);
+    cboSortItem = named(new QComboBox(this), "cboSortItem");
+    cboSortKbn1 = named(new QComboBox(this), "cboSortKbn1");
+    cboSortKbn2 = named(new QComboBox(this), "cboSortKbn2");
+    int top = 180;
+    for (QComboBox* list : {cboSortItem, cboSortKbn1, cboSortKbn2}) {
+        list->setFont(listFont);
+        list->setMaxVisibleItems(18);
+        PlaceTwips(list, 240, top, 4140, 390);
+        top += 480;
+    }
+    cmdSetei = named(new QPushButton(QStringLiteral("設定"), this), "cmdSetei");
+    PlaceTwips(cmdSetei, 1020, 1740, 1200, 450);
+    cmdClose = named(new QPushButton(QStringLiteral("閉じる"), this), "cmdClose");
+    PlaceTwips(cmdClose, 2400, 1740, 1200, 450);
+    connect(cmdSetei, &QPushButton::clicked, this,
+            [this] { Guard(QStringLiteral("frmJKSortSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); }); });
+    connect(cmdClose, &QPushButton::clicked, this,
+            [this] { Guard(QStringLiteral("frmJKSortSettei.cmdClose_Click"), [this] { cmdClose_Click(); }); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    Guard(QStringLiteral("frmJKSortSettei.Form_Load"), [this] { Form_Load(); });
+}
+
+void frmJKSortSettei::Form_Load() {
+    for (int i = 0; i < kJKSortItems; ++i)
+        cboSortItem->addItem(JKSortItemText(i));
+    cboSortKbn1->addItems({QStringLiteral("数値"), QStringLiteral("絶対値")});
+    cboSortKbn2->addItems({QStringLiteral("昇順"), QStringLiteral("降順")});
+    select(cboSortItem, "cboSortItem");
+    select(cboSortKbn1, "cboSortKbn1");
+    select(cboSortKbn2, "cboSortKbn2");
+}
+
+void frmJKSortSettei::cmdSetei_Click() {
+    const struct {
+        QComboBox* list;
+        const char* key;
+    } lists[] = {{cboSortItem, "cboSortItem"}, {cboSortKbn1, "cboSortKbn1"}, {cboSortKbn2, "cboSortKbn2"}};
+    for (const auto& l : lists)
+        if (l.list->currentIndex() >= 0)
+            SaveSetting(QLatin1String(l.key), QString::number(l.list->currentIndex()));
+    accept();
+}
+
+void frmJKSortSettei::cmdClose_Click() { reject(); }
+
+}  // namespace koravel
