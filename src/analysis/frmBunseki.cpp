@@ -3,6 +3,7 @@
 #include "analysis/HeaderPart.h"
 #include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
+#include "analysis/ShushiPart.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -495,6 +496,7 @@ void RegisterAnalysisForms() {
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeOddsPagePart);
+    RegisterBunsekiPart(MakeShushiPart);
 }
 
 }  // namespace koravel

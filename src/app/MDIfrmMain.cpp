@@ -66,6 +66,17 @@ MDIfrmMain::MDIfrmMain() {
     mnuSeisan = addFormItem(mnuIPAT, "mnuSeisan", QStringLiteral("精算指示"), QStringLiteral("frmSeisan"));
     mnuZandaka = addFormItem(mnuIPAT, "mnuZandaka", QStringLiteral("残高照会"), QStringLiteral("frmZandaka"));
     mnuIPATLogin = addCommandItem(mnuIPAT, "mnuIPATLogin", QStringLiteral("IPATログイン"), QStringLiteral("IPATLogin"));
+    // The ledger opens as the ledger from here, never to fetch the loss.
+    mnuShushi = mnuIPAT->addAction(QStringLiteral("収支表"));
+    mnuShushi->setObjectName(QStringLiteral("mnuShushi"));
+    mnuShushi->setEnabled(IsFormAvailable(QStringLiteral("frmShushi")));
+    connect(mnuShushi, &QAction::triggered, this, [] {
+        Guard(QStringLiteral("mnuShushi"), [] {
+            if (!FindForm(QStringLiteral("frmShushi")))
+                gLostGetMode.clear();
+            ShowForm(QStringLiteral("frmShushi"));
+        });
+    });
 
     mnuTool = menu("mnuTool", QStringLiteral("ツール"));
     mnuTimeAdj = addFormItem(mnuTool, "mnuTimeAdj", QStringLiteral("時間調整"), QStringLiteral("frmTimeAdj"));
@@ -163,9 +174,13 @@ void MDIfrmMain::adoptForm(QWidget* form) {
     // A form lays its controls out in its own size; the sub-window adds its caption and border around it.
     const QPoint at = form->pos();
     const QSize size = form->size();
+    // A form that asks for no close box closes by its own buttons only.
+    const bool closeBox =
+        !(form->windowFlags() & Qt::CustomizeWindowHint) || (form->windowFlags() & Qt::WindowCloseButtonHint);
     const Qt::WindowFlags flags = isBorderless(form) ? Qt::FramelessWindowHint
-                                                     : (Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                        Qt::WindowCloseButtonHint);
+                                  : closeBox ? (Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                                Qt::WindowCloseButtonHint)
+                                             : (Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     QMdiSubWindow* sub = mdiArea->addSubWindow(form, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const QMargins frame = sub->contentsMargins();

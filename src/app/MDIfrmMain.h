@@ -37,6 +37,7 @@ public:
     QAction* mnuSeisan;
     QAction* mnuZandaka;
     QAction* mnuIPATLogin;
+    QAction* mnuShushi;
     QMenu* mnuTool;
     QAction* mnuTimeAdj;
     QAction* mnuDBSaitekika;

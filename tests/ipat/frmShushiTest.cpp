@@ -1,0 +1,354 @@
+// The ledger inside the real main window, opened from the analysis screen and the menu.
+#include "ipat/frmShushi.h"
+
+#include "analysis/frmBunseki.h"
+#include "app/MDIfrmMain.h"
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "ipat/IpatForms.h"
+#include "ipat/ShushiScreen.h"
+#include "platform/settings/Settings.h"
+#include "racedata/JVLinkFactory.h"
+#include "racedata/frmBangumi.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "tests/support/ScriptedJVLink.h"
+#include "tests/support/TestSupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+Money yen(std::int64_t v) { return Money::FromWhole(v); }
+
+KaimeHyoRec bet(const char* kaime, const char* amount, const char* payout) {
+    KaimeHyoRec r;
+    r.Shubetu = 4;
+    r.Kachishiki = KachishikiName(4);
+    r.Kaime = QLatin1String(kaime);
+    r.KonyuOdds = r.SaishinOdds = QStringLiteral("12.5");
+    r.KonyuKin = QLatin1String(amount);
+    r.HaraiTanka = QStringLiteral("0");
+    r.Haraimodoshi = QLatin1String(payout);
+    r.HenkanFlag = QStringLiteral("0");
+    return r;
+}
+
+class frmShushiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        UnregisterForms();
+        ClearBunsekiParts();
+        OpenTestDatabase(folder);
+        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
+        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
+        for (int race = 1; race <= 3; ++race)
+            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
+                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '06', ?, ?, 'テスト特別', '13', '005')"),
+                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        RegisterRaceDataForms();
+        RegisterAnalysisForms();
+        RegisterIpatForms();
+        main = new MDIfrmMain;
+        main->show();
+        main->Form_Activate();
+        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
+        ASSERT_NE(raceList, nullptr);
+        ASSERT_EQ(raceList->raceList().size(), 3);
+    }
+    void TearDown() override {
+        gKaimeHyo.clear();
+        delete main.data();
+        for (QWidget* w : LoadedForms())
+            delete w;
+        ClearBunsekiParts();
+        SetJVLinkFactory({});
+        UnregisterForms();
+        ResetGlobals();
+    }
+
+    frmBunseki* detail(int row) {
+        raceList->cmdYomikomi[row]->click();
+        return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+    }
+    // The screen's allocation table and its totals, as the allocation leaves them.
+    void allocate(const KaimeHyo& table) {
+        gKaimeHyo = table;
+        ASSERT_NE(CurrentKaimeScreen(), nullptr);
+        CurrentKaimeScreen()->ShowKaimeGokei();
+    }
+    frmShushi* ledger() { return qobject_cast<frmShushi*>(FindForm(QStringLiteral("frmShushi"))); }
+    frmShushi* openLedger(frmBunseki& s, bool lost = false) {
+        (lost ? s.cmdLostGet : s.cmdRecordShushi)->click();
+        return ledger();
+    }
+    static QString screenLabel(frmBunseki& s, const char* name) {
+        return s.findChild<QLabel*>(QLatin1String(name))->text();
+    }
+    // The visible lines that show a row, each as its texts joined by "|".
+    static QStringList lines(frmShushi& f) {
+        QStringList out;
+        for (int i = 0; i < frmShushi::kLines; ++i) {
+            if (f.lblNo[i]->text().isEmpty())
+                continue;
+            out << QStringList({f.lblNo[i]->text(), f.lblDate[i]->text(), f.lblKyoteijyoName[i]->text(),
+                                f.lblRaceNo[i]->text(), f.lblKonyuTensu[i]->text(), f.lblToshiKin[i]->text(),
+                                f.lblHaraimodoshi[i]->text(), f.lblShushiKin[i]->text()})
+                       .join(u'|');
+        }
+        return out;
+    }
+    static QString totals(frmShushi& f) {
+        return f.lblTotalToshikin->text() + u'|' + f.lblTotalHaraimodoshi->text() + u'|' + f.lblShushi->text();
+    }
+    // The window has closed and its frame is gone.
+    bool gone(const QPointer<frmShushi>& f) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return f.isNull() && FindForm(QStringLiteral("frmShushi")) == nullptr;
+    }
+    QMdiSubWindow* frameOf(QWidget* form) {
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
+            if (sub->widget() == form)
+                return sub;
+        return nullptr;
+    }
+
+    ProgramFolder folder;
+    ScriptedMsgBox boxes;
+    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
+    QPointer<MDIfrmMain> main;
+    QPointer<frmBangumi> raceList;
+};
+
+TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
+    QPointer<frmBunseki> screen = detail(1);
+    ASSERT_NE(screen, nullptr);
+    const QString course = gKaijyoName;
+    ASSERT_FALSE(course.trimmed().isEmpty());
+    allocate({bet("0102", "1000", "12500"), bet("0103", "1000", ""), bet("0203", "500", "")});
+    EXPECT_EQ(screenLabel(*screen, "lblShushi"), QStringLiteral("10,000 円"));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        QPointer<frmShushi> f = openLedger(*screen);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(screen->isEnabled());
+        EXPECT_FALSE(raceList->isEnabled());
+        EXPECT_EQ(f->windowTitle(), QStringLiteral("収支表"));
+        EXPECT_FALSE(f->cmdOK->isVisible());
+        EXPECT_TRUE(f->cmdRecord->isVisible() && f->cmdClear->isVisible() && f->cmdClose->isVisible());
+        EXPECT_EQ(f->cboShushiNo->count(), 30);
+        EXPECT_EQ(f->cboShushiNo->itemText(29), QStringLiteral("収支表３０"));
+        // Recording twice leaves one row with the latest figures.
+        f->cmdRecord->click();
+        f->cmdRecord->click();
+        EXPECT_EQ(lines(*f), QStringList({"1|2026/12/16|" + course + "|01 R|3 点|2,500 円|12,500 円|10,000 円"}));
+        EXPECT_EQ(totals(*f), QStringLiteral("2,500 円|12,500 円|10,000 円"));
+        f->cmdClose->click();
+        EXPECT_TRUE(gone(f));
+        EXPECT_TRUE(screen->isEnabled());
+        EXPECT_TRUE(raceList->isEnabled());
+    }
+
+    // The next race, unpaid.
+    screen->UpDown1_Down->click();
+    ASSERT_EQ(screen->race().raceNo, QStringLiteral("02"));
+    allocate({bet("0102", "300", ""), bet("0304", "200", "")});
+    QPointer<frmShushi> f = openLedger(*screen);
+    f->cmdRecord->click();
+    EXPECT_EQ(lines(*f), QStringList({"1|2026/12/16|" + course + "|01 R|3 点|2,500 円|12,500 円|10,000 円",
+                                      "2|2026/12/16|" + course + "|02 R|2 点|500 円|0 円|-500 円"}));
+    EXPECT_EQ(totals(*f), QStringLiteral("3,000 円|12,500 円|9,500 円"));
+    EXPECT_EQ(DB().scalar(QStringLiteral("SELECT group_concat(ShushiNo || ':' || RowNo || ':' || RaceNo || ':' || "
+                                         "KonyuTensu || ':' || ToshiKin || ':' || Haraimodoshi || ':' || Rieki, ' ') "
+                                         "FROM ShushiHyoNew"))
+                  .toString(),
+              QStringLiteral("01:1:01:3:2500:12500:10000 01:2:02:2:500:0:-500"));
+
+    // Another ledger keeps its own rows; the list remembers the last one across openings.
+    f->cboShushiNo->setCurrentIndex(29);
+    EXPECT_TRUE(lines(*f).isEmpty());
+    f->cmdRecord->click();
+    EXPECT_EQ(lines(*f).size(), 1);
+    f->cmdClose->click();
+    f = openLedger(*screen);
+    EXPECT_EQ(f->cboShushiNo->currentIndex(), 29);
+    EXPECT_EQ(GetSetting(QStringLiteral("ShushiNo")), QStringLiteral("30"));
+    f->cboShushiNo->setCurrentIndex(0);
+    EXPECT_EQ(lines(*f).size(), 2);
+
+    // "×" and "クリア" act at once.
+    f->cmdDel[0]->click();
+    EXPECT_EQ(lines(*f), QStringList({"1|2026/12/16|" + course + "|02 R|2 点|500 円|0 円|-500 円"}));
+    f->cmdClear->click();
+    EXPECT_TRUE(lines(*f).isEmpty());
+    EXPECT_EQ(totals(*f), QStringLiteral("0 円|0 円|0 円"));
+    EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM ShushiHyoNew WHERE ShushiNo = '01'")).toInt(), 0);
+    EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM ShushiHyoNew WHERE ShushiNo = '30'")).toInt(), 1);
+    EXPECT_TRUE(boxes.shown().empty());
+    f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, TheRaceIsTheOneTheScreenShowsEvenAfterTheListMovesOn) {
+    QPointer<frmBunseki> screen = detail(1);
+    allocate({bet("0102", "100", "")});
+    // The race list is left on another day while the screen stays open.
+    gKaisaibi = QStringLiteral("20261217");
+    gRaceNo = QStringLiteral("09");
+    QPointer<frmShushi> f = openLedger(*screen);
+    f->cmdRecord->click();
+    ASSERT_EQ(f->rows().size(), 1u);
+    EXPECT_EQ(f->rows()[0].kaisaibi, QStringLiteral("20261216"));
+    EXPECT_EQ(f->rows()[0].RaceNo, QStringLiteral("01"));
+    f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, LossFetchWritesTheLossOfTheOtherRaces) {
+    QPointer<frmBunseki> screen = detail(1);
+    const QString course = gKaijyoName;
+    auto r = [&](const char* day, const char* race, std::int64_t profit) {
+        return ShushiHyoRec{QLatin1String(day), course, QLatin1String(race), 1, yen(profit < 0 ? -profit : 0),
+                            yen(profit < 0 ? 0 : profit), yen(profit)};
+    };
+    SaveShushiHyo(2, {r("20261215", "10", -10000), r("20261216", "01", -4000), r("20261215", "11", -2300)});
+    SaveShushiHyo(3, {r("20261215", "10", -1000), r("20261215", "11", 6000)});
+    SaveShushiHyo(4, {r("20261216", "01", -9000)});
+    const struct {
+        int ledger;
+        const char* lost;
+    } cases[] = {{2, "12300"}, {3, "0"}, {4, "0"}, {5, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ledger);
+        screen->txtLostKin->setText(QStringLiteral("777"));
+        QPointer<frmShushi> f = openLedger(*screen, true);
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->cmdOK->isVisible());
+        EXPECT_FALSE(f->cmdRecord->isVisible() || f->cmdClear->isVisible() || f->cmdClose->isVisible());
+        EXPECT_EQ(f->cmdOK->geometry().left(), f->cmdClose->geometry().left());
+        f->cboShushiNo->setCurrentIndex(c.ledger - 1);
+        f->cmdOK->click();
+        EXPECT_TRUE(gone(f));
+        EXPECT_EQ(screen->txtLostKin->text(), QLatin1String(c.lost));
+        EXPECT_TRUE(screen->isEnabled());
+    }
+    // The ledger button opens it as the ledger again.
+    QPointer<frmShushi> f = openLedger(*screen);
+    EXPECT_FALSE(f->cmdOK->isVisible());
+    EXPECT_EQ(f->cboShushiNo->currentIndex(), 4);
+    f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, TwentyRowsScrollAndAnEmptyLedgerDrawsEmptyLines) {
+    ShushiRows twenty;
+    for (int i = 1; i <= 20; ++i)
+        twenty.push_back({QStringLiteral("20261201"), QStringLiteral("中山"), QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')),
+                          short(i), yen(100 * i), yen(0), yen(-100 * i)});
+    SaveShushiHyo(6, twenty);
+    SaveSetting(QStringLiteral("ShushiNo"), QStringLiteral("6"));
+    QPointer<frmBunseki> screen = detail(1);
+    QPointer<frmShushi> f = openLedger(*screen);
+    EXPECT_EQ(f->VScroll->minimum(), 0);
+    EXPECT_EQ(f->VScroll->maximum(), 5);
+    EXPECT_EQ(f->VScroll->pageStep(), 10);
+    EXPECT_EQ(lines(*f).size(), 15);
+    f->VScroll->setValue(5);
+    EXPECT_EQ(f->lblNo[0]->text(), QStringLiteral("6"));
+    EXPECT_EQ(f->lblNo[14]->text(), QStringLiteral("20"));
+    EXPECT_EQ(totals(*f), QStringLiteral("21,000 円|0 円|-21,000 円"));
+    // "×" on the first line at scroll 5 removes row 6.
+    f->cmdDel[0]->click();
+    ASSERT_EQ(f->rows().size(), 19u);
+    EXPECT_EQ(f->rows()[5].KonyuTensu, 7);
+    EXPECT_EQ(f->VScroll->maximum(), 4);
+
+    f->cboShushiNo->setCurrentIndex(7);
+    EXPECT_EQ(f->VScroll->maximum(), 0);
+    for (int i = 0; i < frmShushi::kLines; ++i) {
+        EXPECT_TRUE(f->lblNo[i]->text().isEmpty());
+        EXPECT_FALSE(f->cmdDel[i]->isEnabled());
+    }
+    EXPECT_EQ(totals(*f), QStringLiteral("0 円|0 円|0 円"));
+    f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, FailuresLeaveTheLedgerAsItWas) {
+    QPointer<frmBunseki> screen = detail(1);
+    allocate({bet("0102", "100", "")});
+    SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
+    DB().execute(QStringLiteral("INSERT INTO ShushiHyoNew VALUES ('09', 1, '20261215', '中山', '01', 1, 'abc', 0, -100)"));
+    QPointer<frmShushi> f = openLedger(*screen);
+    ASSERT_EQ(f->rows().size(), 1u);
+    const QStringList before = lines(*f);
+
+    // A broken ledger: the error box, and the window keeps the ledger it holds, its name included.
+    boxes.expect();
+    f->cboShushiNo->setCurrentIndex(8);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("1行目のToshiKinが数値ではありません")));
+    EXPECT_EQ(f->cboShushiNo->currentIndex(), 0);
+    EXPECT_EQ(lines(*f), before);
+
+    // An interrupted rewrite keeps the old rows, in the table and on the window.
+    DB().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ShushiHyoNew WHEN NEW.RowNo = 2 "
+                                "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    boxes.expect();
+    f->cmdRecord->click();
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(lines(*f), before);
+    EXPECT_EQ(LoadShushiHyo(1).size(), 1u);
+    DB().execute(QStringLiteral("DROP TRIGGER refuse"));
+
+    // A total of the screen that is not a number records nothing.
+    screen->findChild<QLabel*>(QStringLiteral("lblTotalToshikin"))->setText(QStringLiteral("- 円"));
+    boxes.expect();
+    f->cmdRecord->click();
+    ASSERT_EQ(boxes.shown().size(), 3u);
+    EXPECT_TRUE(boxes.shown()[2].text.contains(QStringLiteral("投資金額合計が数値ではありません")));
+    EXPECT_EQ(LoadShushiHyo(1).size(), 1u);
+    f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, TheMenuOpensTheLedgerWithoutAScreen) {
+    QAction* menu = main->findChild<QAction*>(QStringLiteral("mnuShushi"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->text(), QStringLiteral("収支表"));
+    SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        gLostGetMode = QStringLiteral("1");
+        menu->trigger();
+        QPointer<frmShushi> f = ledger();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(frameOf(f), nullptr);
+        // No close box: the window closes by its buttons.
+        EXPECT_FALSE(frameOf(f)->windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(frameOf(f)->pos(), QPoint(0, 0));
+        EXPECT_FALSE(f->cmdOK->isVisible());
+        EXPECT_FALSE(raceList->isEnabled());
+        // There are no totals to record without the analysis screen.
+        EXPECT_FALSE(f->cmdRecord->isEnabled());
+        EXPECT_EQ(lines(*f).size(), 1);
+        f->cmdClose->click();
+        EXPECT_TRUE(gone(f));
+        EXPECT_EQ(frameOf(f), nullptr);
+        EXPECT_TRUE(raceList->isEnabled());
+    }
+}
+
+}  // namespace
