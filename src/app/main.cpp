@@ -7,6 +7,7 @@
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 #include "racedata/frmBangumi.h"
+#include "timeseries/TimeSeriesForms.h"
 #include "app/Startup.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
 
     koravel::RegisterJVImporters();
     koravel::RegisterRaceDataForms();
+    koravel::RegisterTimeSeriesForms();
     koravel::RegisterBettingForms();
     koravel::RegisterAnalysisForms();
     koravel::RegisterIpatForms();

@@ -1,0 +1,132 @@
+#include "timeseries/frmJKDataSearch.h"
+
+#include "platform/Error.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+#include "timeseries/JKOddsGrid.h"
+#include "timeseries/JKSearch.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace koravel {
+
+const QString frmJKDataSearch::kKohoUmaCommand = QStringLiteral("frmKohoUmaJyoken");
+
+frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowMinMaxButtonsHint);
+    setWindowTitle(QStringLiteral("時系列分析データ検索"));
+    setFont(UiFont());
+
+    lblJikan = Named(new QLabel(QStringLiteral("３回目オッズ時刻"), this), QStringLiteral("lblJikan"));
+    lblJikan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    PlaceTwips(lblJikan, 120, 360, 1700, 330);
+    txtHH = Named(new QLineEdit(this), QStringLiteral("txtHH"));
+    PlaceTwips(txtHH, 1900, 360, 500, 330);
+    lblColon = Named(new QLabel(QStringLiteral("："), this), QStringLiteral("lblColon"));
+    lblColon->setAlignment(Qt::AlignCenter);
+    PlaceTwips(lblColon, 2400, 360, 240, 330);
+    txtMM = Named(new QLineEdit(this), QStringLiteral("txtMM"));
+    PlaceTwips(txtMM, 2640, 360, 500, 330);
+    for (QLineEdit* e : {txtHH, txtMM}) {
+        e->setMaxLength(4);
+        e->setAlignment(Qt::AlignRight);
+    }
+    cmdHyoji = Named(new QPushButton(QStringLiteral("データ表示"), this), QStringLiteral("cmdHyoji"));
+    PlaceTwips(cmdHyoji, 3360, 300, 1500, 450);
+    cmdJyken = Named(new QPushButton(QStringLiteral("候補馬抽出"), this), QStringLiteral("cmdJyken"));
+    PlaceTwips(cmdJyken, 5000, 300, 1500, 450);
+    connect(cmdHyoji, &QPushButton::clicked, this, [this] { cmdHyoji_Click(); });
+    connect(cmdJyken, &QPushButton::clicked, this, [this] { cmdJyken_Click(); });
+
+    flxJKOddsData = Named(new QTableView(this), QStringLiteral("flxJKOddsData"));
+    flxJKOddsData->verticalHeader()->hide();
+    mGrid = new JKOddsGrid(flxJKOddsData, 350);
+    Form_Load();
+}
+
+void frmJKDataSearch::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmJKDataSearch.Form_Load"), [this] {
+        move(0, 0);
+        resize(Twips(15000), Twips(9300));
+        setWindowTitle(QStringLiteral("時系列分析データ検索　[ ") + gKaisaibi.mid(0, 4) + QStringLiteral("年") +
+                       gKaisaibi.mid(4, 2) + QStringLiteral("月") + gKaisaibi.mid(6, 2) + QStringLiteral("日") +
+                       u' ' + gKaijyoName + u' ' + gRaceNo + QStringLiteral("Ｒ ]"));
+        ShowJKSearchData();
+    });
+    enableJyken();
+}
+
+void frmJKDataSearch::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int w = width() - Twips(300), h = height() - Twips(1500);
+    if (w > 0 && h > 0)
+        flxJKOddsData->setGeometry(Twips(100), Twips(1000), w, h);
+}
+
+void frmJKDataSearch::enableJyken() {
+    cmdJyken->setEnabled(!gKohoUmaHyo.empty() && IsCommandAvailable(kKohoUmaCommand));
+}
+
+void frmJKDataSearch::ShowJKSearchData() {
+    JKOddsModel& model = mGrid->model();
+    model.clear();
+    gKohoUmaHyo.clear();
+
+    const JKTimeSettings times = ReadJKTimeSettings();
+    const JKRace race{gKaisaibi, gKaijyoNo, gRaceNo};
+    std::optional<JKTimeRefusal> refusal;
+    const JKUmaHyo hyo = MakeJKUmaHyo(
+        race, times.hour, times.minute,
+        JKSearchLastTime(race, gHassoTime, times.lastMinutes, txtHH->text(), txtMM->text(), refusal));
+    if (refusal) {
+        (refusal->focus == JKTimeRefusal::Minute ? txtMM : txtHH)->setFocus();
+        MsgBox(refusal->message, vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+        return;
+    }
+    if (hyo.timesFound())
+        model.setTimes(hyo.t1, hyo.t2, hyo.t3);
+    if (!hyo.complete())
+        return;
+
+    // The list is taken only once every horse is in it: a failed search leaves it empty.
+    std::vector<KohoUmaRec> rows;
+    for (std::size_t i = 0; i < hyo.uma.size(); ++i) {
+        if (i >= size_t(kJKDataRows))
+            throw Error(QStringLiteral("ShowJKSearchData"), 9,
+                        QStringLiteral("時系列分析データの行が%1頭分を超えています（%2頭）。")
+                            .arg(kJKDataRows)
+                            .arg(hyo.uma.size()));
+        rows.push_back(KohoUmaOf(hyo.uma[i]));
+        model.setRow(int(i), hyo.uma[i], false);
+    }
+    gKohoUmaHyo = std::move(rows);
+    QCoreApplication::processEvents();
+}
+
+void frmJKDataSearch::cmdHyoji_Click() {
+    flxJKOddsData->setUpdatesEnabled(false);
+    Guard(QStringLiteral("frmJKDataSearch.cmdHyoji_Click"), [this] { ShowJKSearchData(); });
+    enableJyken();
+    flxJKOddsData->setUpdatesEnabled(true);
+}
+
+void frmJKDataSearch::cmdJyken_Click() {
+    Guard(QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [] { RunCommand(kKohoUmaCommand); });
+}
+
+void frmJKDataSearch::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel
