@@ -1,19 +1,14 @@
 // The ledger inside the real main window, opened from the analysis screen and the menu.
 #include "ipat/frmShushi.h"
 
-#include "analysis/frmBunseki.h"
-#include "app/MDIfrmMain.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "ipat/IpatForms.h"
 #include "ipat/ShushiScreen.h"
 #include "platform/settings/Settings.h"
-#include "racedata/JVLinkFactory.h"
-#include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/MainWindowHarness.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -48,14 +43,10 @@ KaimeHyoRec bet(const char* kaime, const char* amount, const char* payout) {
     return r;
 }
 
-class frmShushiTest : public ::testing::Test {
+class frmShushiTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
-        OpenTestDatabase(folder);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
+        prepare();
         DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
         for (int race = 1; race <= 3; ++race)
             DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
@@ -64,28 +55,14 @@ protected:
         RegisterRaceDataForms();
         RegisterAnalysisForms();
         RegisterIpatForms();
-        main = new MDIfrmMain;
-        main->show();
-        main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        ASSERT_NE(raceList, nullptr);
+        show();
         ASSERT_EQ(raceList->raceList().size(), 3);
     }
     void TearDown() override {
         gKaimeHyo.clear();
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        end();
     }
 
-    frmBunseki* detail(int row) {
-        raceList->cmdYomikomi[row]->click();
-        return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
-    }
     // The screen's allocation table and its totals, as the allocation leaves them.
     void allocate(const KaimeHyo& table) {
         gKaimeHyo = table;
@@ -116,23 +93,7 @@ protected:
     static QString totals(frmShushi& f) {
         return f.lblTotalToshikin->text() + u'|' + f.lblTotalHaraimodoshi->text() + u'|' + f.lblShushi->text();
     }
-    // The window has closed and its frame is gone.
-    bool gone(const QPointer<frmShushi>& f) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return f.isNull() && FindForm(QStringLiteral("frmShushi")) == nullptr;
-    }
-    QMdiSubWindow* frameOf(QWidget* form) {
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (sub->widget() == form)
-                return sub;
-        return nullptr;
-    }
-
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
-    QPointer<MDIfrmMain> main;
-    QPointer<frmBangumi> raceList;
+    static bool gone(const QPointer<frmShushi>& f) { return MainWindowHarness::gone(f, QStringLiteral("frmShushi")); }
 };
 
 TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {

@@ -1,15 +1,10 @@
 // The search window inside the real main window, opened from the analysis screen.
 #include "timeseries/frmJKDataSearch.h"
 
-#include "analysis/frmBunseki.h"
-#include "app/MDIfrmMain.h"
 #include "ipat/IpatForms.h"
-#include "racedata/JVLinkFactory.h"
-#include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/MainWindowHarness.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKOddsGrid.h"
 #include "timeseries/JKSearch.h"
@@ -30,15 +25,11 @@ namespace {
 
 const JKRace kRace{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
 
-class frmJKDataSearchTest : public ::testing::Test {
+class frmJKDataSearchTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        prepare();
         gKohoUmaHyo.clear();
-        OpenTestDatabase(folder);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
         DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
         DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, SyubetuCD, "
                                     "JyokenCD5, SyussoTosu, TorokuTosu) VALUES ('2026', '1216', '05', '01', '1540', "
@@ -58,23 +49,12 @@ protected:
                 ++extractions;
                 extractedRows = int(gKohoUmaHyo.size());
             });
-        main = new MDIfrmMain;
-        main->show();
-        main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        ASSERT_NE(raceList, nullptr);
-        raceList->cmdYomikomi[1]->click();
-        screen = qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+        show();
+        screen = detail(1);
         ASSERT_NE(screen, nullptr);
     }
     void TearDown() override {
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        end();
         gKohoUmaHyo.clear();
     }
     frmJKDataSearch* open() {
@@ -85,11 +65,6 @@ protected:
         return f.grid()->model().headerData(column, Qt::Horizontal, JKOddsModel::kTitleRole).toString();
     }
 
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
-    QPointer<MDIfrmMain> main;
-    QPointer<frmBangumi> raceList;
     QPointer<frmBunseki> screen;
     bool withExtraction = true;
     int extractions = 0;
@@ -123,8 +98,7 @@ TEST_F(frmJKDataSearchTest, OpensClosesAndReopensWithTheDefaultLastTime) {
         EXPECT_EQ(extractions, round);
         EXPECT_EQ(extractedRows, 3);
         f->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_TRUE(f.isNull());
+        EXPECT_TRUE(gone(f, QStringLiteral("frmJKDataSearch")));
         EXPECT_TRUE(screen->isEnabled());
         EXPECT_TRUE(raceList->isEnabled());
         // The list outlives the window.
