@@ -39,6 +39,8 @@ MDIfrmMain::MDIfrmMain() {
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(BgrColor(0x00404040));
+    // A tool window that closes hands the front back to the window that was there before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
 
     StatusBar1 = new QStatusBar(this);

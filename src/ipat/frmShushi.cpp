@@ -61,6 +61,7 @@ QLabel* cell(QWidget* parent, const QString& name, int column, int line) {
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(kColumns[column].align | Qt::AlignVCenter);
     l->setAttribute(Qt::WA_TranslucentBackground);
+    l->setIndent(Twips(45));  // clear of the rule at the right
     PlaceTwips(l, kColumns[column].left, lineTop(line), kColumns[column].width, 200);
     return l;
 }

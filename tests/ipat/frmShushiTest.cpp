@@ -124,6 +124,8 @@ TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
         EXPECT_TRUE(gone(f));
         EXPECT_TRUE(screen->isEnabled());
         EXPECT_TRUE(raceList->isEnabled());
+        // The screen it was opened from is in front again, not the race list.
+        EXPECT_EQ(main->mdiArea->activeSubWindow(), frameOf(screen));
     }
 
     // The next race, unpaid.
