@@ -89,6 +89,8 @@ void frmJKDataSearch::ShowJKSearchData() {
         race, times.hour, times.minute,
         JKSearchLastTime(race, gHassoTime, times.lastMinutes, txtHH->text(), txtMM->text(), refusal));
     if (refusal) {
+        // The emptied grid shows behind the box.
+        flxJKOddsData->setUpdatesEnabled(true);
         (refusal->focus == JKTimeRefusal::Minute ? txtMM : txtHH)->setFocus();
         MsgBox(refusal->message, vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
         return;
