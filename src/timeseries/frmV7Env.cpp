@@ -15,7 +15,7 @@ namespace koravel {
 
 namespace {
 
-constexpr int kRowTop = 780, kRowStep = 360, kListHeight = 330;
+constexpr int kRowTop = 900, kRowStep = 360, kListHeight = 330;
 
 QStringList twoDigits(int last) {
     QStringList items;
@@ -59,23 +59,23 @@ frmV7Env::~frmV7Env() { enableMainForms(); }
 
 void frmV7Env::createControls() {
     fraV7_1 = Named(new QGroupBox(QStringLiteral("V7・時系列オッズの１回目のオッズ時刻"), this), QStringLiteral("fraV7_1"));
-    PlaceTwips(fraV7_1, 120, 120, 6600, 840);
-    cboV7_1_HH = list(fraV7_1, QStringLiteral("cboV7_1_HH"), 240, 360, 23);
-    label(fraV7_1, QStringLiteral("lblV7_1_Ji"), QStringLiteral("時"), 1080, 360, 300);
-    cboV7_1_MM = list(fraV7_1, QStringLiteral("cboV7_1_MM"), 1420, 360, 59);
-    label(fraV7_1, QStringLiteral("lblV7_1_Fun"), QStringLiteral("分　時刻固定"), 2260, 360, 1800);
+    PlaceTwips(fraV7_1, 120, 120, 6600, 900);
+    cboV7_1_HH = list(fraV7_1, QStringLiteral("cboV7_1_HH"), 240, 390, 23);
+    label(fraV7_1, QStringLiteral("lblV7_1_Ji"), QStringLiteral("時"), 1080, 390, 300);
+    cboV7_1_MM = list(fraV7_1, QStringLiteral("cboV7_1_MM"), 1420, 390, 59);
+    label(fraV7_1, QStringLiteral("lblV7_1_Fun"), QStringLiteral("分　時刻固定"), 2260, 390, 1800);
 
     cmdInit = Named(new QPushButton(QStringLiteral("初期値に戻す"), this), QStringLiteral("cmdInit"));
-    PlaceTwips(cmdInit, 8850, 300, 1800, 450);
+    PlaceTwips(cmdInit, 8850, 330, 1800, 450);
 
     fraV7_3 = Named(new QGroupBox(QStringLiteral("V7・時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraV7_3"));
-    PlaceTwips(fraV7_3, 120, 1080, 10530, 5460);
+    PlaceTwips(fraV7_3, 120, 1140, 10530, 5460);
     const QString options[] = {QStringLiteral("時刻固定"), QStringLiteral("発走時刻の○分前")};
     const int optionLeft[] = {240, 5160};
     for (int k = 0; k < 2; ++k) {
         cboV7_3_Kbn[size_t(k)] =
             Named(new QRadioButton(options[k], fraV7_3), QStringLiteral("cboV7_3_Kbn_%1").arg(k));
-        PlaceTwips(cboV7_3_Kbn[size_t(k)], optionLeft[k], 330, 2400, kListHeight);
+        PlaceTwips(cboV7_3_Kbn[size_t(k)], optionLeft[k], 390, 2400, kListHeight);
         connect(cboV7_3_Kbn[size_t(k)], &QRadioButton::clicked, this, [this, k] {
             Guard(QStringLiteral("frmV7Env.cboV7_3_Kbn_Click"), [&] { cboV7_3_Kbn_Click(k); });
         });
@@ -97,9 +97,9 @@ void frmV7Env::createControls() {
     }
 
     cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 7650, 6840, 1440, 450);
+    PlaceTwips(cmdSetei, 7650, 6960, 1440, 450);
     cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 9210, 6840, 1440, 450);
+    PlaceTwips(cmdClose, 9210, 6960, 1440, 450);
     cmdSetei->setAutoDefault(false);
     cmdClose->setAutoDefault(false);
     cmdInit->setAutoDefault(false);
