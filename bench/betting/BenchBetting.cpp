@@ -7,17 +7,12 @@
 //   ratio R      (raw seconds over load seconds, the worst of the three orders)
 #define SQLITE_HAS_CODEC 1
 
+#include "bench/support/DemoDay.h"
 #include "betting/KaimeHyo.h"
 #include "betting/OddsHyo.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
-#include "platform/jvlink/FolderJVLink.h"
-#include "racedata/DayImport.h"
-#include "racedata/JVImporters.h"
 #include "shell/Globals.h"
-#include "tools/jvgen/JVGen.h"
-#include "tools/jvimport/ImportTool.h"
-#include "tools/kdmake/KdMake.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,18 +22,11 @@
 #include <sqlite3.h>
 
 using namespace koravel;
+using namespace koravel::bench;
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench-password-1");
-const QString kDay = QStringLiteral("20260322");
 constexpr int kRuns = 30;
-
-void check(sqlite3* db, int rc, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw Error(QStringLiteral("bench_betting"), rc,
-                    QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
-}
 
 // The race's trifecta rows in the order's SQL, every column read; gives the seconds taken.
 double rawRead(sqlite3* db, const RaceKey& race, const QString& order, int& rows) {
@@ -50,7 +38,7 @@ double rawRead(sqlite3* db, const RaceKey& race, const QString& order, int& rows
     QElapsedTimer clock;
     clock.start();
     sqlite3_stmt* stmt = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), "prepare");
+    CheckSqlite(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), "prepare");
     const QByteArray keys[] = {race.kaisaibi.toUtf8(), race.kaijyoNo.toUtf8(), race.raceNo.toUtf8(), QByteArray("8")};
     for (int i = 0; i < 4; ++i)
         sqlite3_bind_text(stmt, i + 1, keys[i].constData(), int(keys[i].size()), SQLITE_STATIC);
@@ -63,7 +51,7 @@ double rawRead(sqlite3* db, const RaceKey& race, const QString& order, int& rows
         sum += sqlite3_column_double(stmt, 1);
         ++rows;
     }
-    check(db, rc, "step");
+    CheckSqlite(db, rc, "step");
     sqlite3_finalize(stmt);
     const double seconds = clock.nsecsElapsed() / 1e9;
     if (chars == 0 && sum < 0)
@@ -101,24 +89,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const QString data = dir.filePath(QStringLiteral("JVData"));
-        jvgen::JVGenOptions o;
-        o.day = QDate::fromString(kDay, QStringLiteral("yyyyMMdd"));
-        o.now = QTime(17, 0);
-        jvgen::GenerateJVData(data, o);
-        RegisterJVImporters();
-        gOpt3Get = QStringLiteral("1");
-        const QString path = dir.filePath(QStringLiteral("kd.mdb"));
-        CreateKdMdb(path, kPassword, QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
-                    QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
-        gDB = Database::open(path, kPassword);
-        {
-            FolderJVLink folder(data);
-            folder.JVInit(QStringLiteral("UNKNOWN"));
-            StreamWindow window(nullptr);
-            if (!ImportYearSchedule(folder, window) || !ImportMeetingDay(folder, window, kDay, true, true))
-                throw Error(QStringLiteral("bench_betting"), 1, QStringLiteral("the import failed: ") + window.text());
-        }
+        ImportDemoDay(dir, true);
 
         // The race with the most trifectas.
         auto rs = DB().query(QStringLiteral("SELECT kaisaibi, kaijyoNo, raceNo, count(*) AS n FROM odds WHERE shubetu = '8' "
@@ -139,11 +110,7 @@ int main(int argc, char** argv) {
                          {race.kaisaibi, race.kaijyoNo, race.raceNo, QStringLiteral("%1").arg(h, 2, 10, QLatin1Char('0')),
                           h <= 7 ? QString::number((h * 3) % 7 + 1) : QStringLiteral("X")});
 
-        sqlite3* raw = nullptr;
-        check(raw, sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), "open");
-        const QByteArray key = kPassword.toUtf8();
-        check(raw, sqlite3_key(raw, key.constData(), int(key.size())), "key");
-        check(raw, sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), "schema");
+        sqlite3* raw = OpenRaw(gDB->path());
 
         std::printf("race %s %s %s: %d trifecta combinations%s\n", qPrintable(race.kaisaibi), qPrintable(race.kaijyoNo),
                     qPrintable(race.raceNo), combinations, paid ? ", paid" : "");

@@ -8,16 +8,11 @@
 //   ratio R      (raw seconds over build seconds; 1 would be as fast as the raw read)
 #define SQLITE_HAS_CODEC 1
 
+#include "bench/support/DemoDay.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
-#include "platform/jvlink/FolderJVLink.h"
-#include "racedata/DayImport.h"
-#include "racedata/JVImporters.h"
 #include "shell/Globals.h"
 #include "timeseries/JKUmaHyo.h"
-#include "tools/jvgen/JVGen.h"
-#include "tools/jvimport/ImportTool.h"
-#include "tools/kdmake/KdMake.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -29,11 +24,10 @@
 #include <vector>
 
 using namespace koravel;
+using namespace koravel::bench;
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench-password-1");
-const QString kDay = QStringLiteral("20260322");
 
 struct Race {
     JKRace key;
@@ -46,34 +40,13 @@ std::vector<Race> gRaces;
 QString gPath;
 std::size_t gSheetRows = 0;  // odds rows the sheets hold, for the check against the raw read
 
-void check(sqlite3* db, int rc, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw Error(QStringLiteral("bench_timeseries"), rc,
-                    QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
 JKUmaHyo buildSheet(const Race& r) {
     return MakeJKUmaHyo(r.key, 9, 40, MinutesBeforePost(r.key, r.hassoTime, 10));
 }
 
 // The day generated, imported as the program imports it, and the odds times of every race.
 void prepare(const QTemporaryDir& dir) {
-    const QString data = dir.filePath(QStringLiteral("JVData"));
-    jvgen::JVGenOptions o;
-    o.day = QDate::fromString(kDay, QStringLiteral("yyyyMMdd"));
-    o.now = QTime(17, 0);
-    jvgen::GenerateJVData(data, o);
-    RegisterJVImporters();
-
-    gPath = dir.filePath(QStringLiteral("kd.mdb"));
-    CreateKdMdb(gPath, kPassword, QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
-                QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
-    gDB = Database::open(gPath, kPassword);
-    FolderJVLink folder(data);
-    folder.JVInit(QStringLiteral("UNKNOWN"));
-    StreamWindow window(nullptr);
-    if (!ImportYearSchedule(folder, window) || !ImportMeetingDay(folder, window, kDay, true, true))
-        throw Error(QStringLiteral("bench_timeseries"), 1, QStringLiteral("the import failed: ") + window.text());
+    gPath = ImportDemoDay(dir, false);
 
     Recordset rs = DB().query(QStringLiteral("SELECT JyoCD, RaceNum, HassoTime FROM RACE WHERE Year = ? AND MonthDay = ? "
                                              "ORDER BY JyoCD, RaceNum"),
@@ -115,15 +88,11 @@ void BM_Sheet(benchmark::State& state) {
 }
 
 void BM_Raw(benchmark::State& state) {
-    sqlite3* db = nullptr;
-    check(db, sqlite3_open_v2(QFile::encodeName(gPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr), "open");
-    const QByteArray key = kPassword.toUtf8();
-    check(db, sqlite3_key(db, key.constData(), int(key.size())), "key");
-    check(db, sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr), "schema");
+    sqlite3* db = OpenRaw(gPath);
     const char* sql = "SELECT shubetu, kaime, happyoDateTime, odds1 FROM JKOdds WHERE kaisaibi = ? AND kaijyoNo = ? "
                       "AND raceNo = ? AND shubetu IN ('1', '2') AND happyoDateTime IN (?, ?, ?)";
     sqlite3_stmt* stmt = nullptr;
-    check(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), "prepare");
+    CheckSqlite(db, sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), "prepare");
     std::size_t rows = 0;
     double sum = 0;
     for (auto _ : state) {
@@ -140,7 +109,7 @@ void BM_Raw(benchmark::State& state) {
                 sum += sqlite3_column_double(stmt, 3);
                 ++rows;
             }
-            check(db, rc, "step");
+            CheckSqlite(db, rc, "step");
             sqlite3_reset(stmt);
         }
     }

@@ -4,6 +4,7 @@
 #include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
 #include "analysis/ShushiPart.h"
+#include "analysis/V7Part.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -15,7 +16,9 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 #include "timeseries/frmJKSortSettei.h"
+#include "timeseries/frmV7Env.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -66,8 +69,16 @@ const Launcher kLaunchers[] = {
     {"cmdYosoKaime", "frmMarkYoso"}, {"cmdChoseiSettei", "frmChosei"}, {"cmdSearch", "frmJKDataSearch"},
     {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"},
     {"cmdLostGet", "frmShushi"},
-    {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},      {"cmdV7Env", "frmV7Env"},
+    {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},
 };
+
+// The owner of the screen's modal windows.
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MDIfrmMain"))
+            return w;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -184,6 +195,8 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
     connect(cmdSortSet, &QPushButton::clicked, this,
             [this] { Guard(QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); }); });
+    connect(cmdV7Env, &QPushButton::clicked, this,
+            [this] { Guard(QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); }); });
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
         if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue"))
@@ -470,6 +483,15 @@ void frmBunseki::cmdSortSet_Click() {
     showJKOddsData();
 }
 
+void frmBunseki::cmdV7Env_Click() {
+    {
+        frmV7Env dialog(mainWindow());
+        ShowModal(dialog);
+    }
+    showJKOddsData();
+    rebuildV7();
+}
+
 void frmBunseki::showTool(const QString& form) {
     if (IsFormAvailable(form))
         ShowForm(form);
@@ -495,6 +517,7 @@ void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
+    RegisterBunsekiPart(MakeV7Part);
     RegisterBunsekiPart(MakeOddsPagePart);
     RegisterBunsekiPart(MakeShushiPart);
 }

@@ -54,6 +54,7 @@ public:
     void cmdOddsValue_Click();
     void cmdOddsShutoku_Click();
     void cmdSortSet_Click();
+    void cmdV7Env_Click();
 
     // The race rebuild after a race change.
     void RebuildRace();

@@ -1,5 +1,6 @@
 #include "betting/OddsHyo.h"
 
+#include "platform/num/Digits.h"
 #include "shell/Globals.h"
 
 #include <QHash>
@@ -35,18 +36,7 @@ const SlotColumns kSlots[kShubetuCount + 1] = {
 const QString kOne = QStringLiteral("1");
 const QChar kNoMark = u' ';
 
-// A number of at most twelve ASCII digits, or -1.
-qint64 plainNumber(QStringView text) {
-    if (text.isEmpty() || text.size() > 12)
-        return -1;
-    qint64 n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+qint64 plainNumber(QStringView text) { return PlainDigits(text, 12); }
 
 // A payout column as a whole number in text ("000001230" gives "1230").
 QString wholeText(const QString& pay) {

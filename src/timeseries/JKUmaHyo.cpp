@@ -1,6 +1,7 @@
 #include "timeseries/JKUmaHyo.h"
 
 #include "platform/Error.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "shell/Globals.h"
 
@@ -52,18 +53,8 @@ unsigned present(const JKUmaRec& u) {
 
 bool holds(unsigned have, unsigned need) { return (have & need) == need; }
 
-// A number of plain digits; -1 for anything else.
-int digits(QStringView text) {
-    if (text.isEmpty() || text.size() > 4)
-        return -1;
-    int n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+// A number of at most four plain digits; -1 for anything else.
+int digits(QStringView text) { return static_cast<int>(PlainDigits(text, 4)); }
 
 // A horse number: two digits; -1 for anything else.
 int horseNumber(const QString& text) { return text.size() == 2 ? digits(text) : -1; }

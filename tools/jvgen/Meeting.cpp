@@ -489,6 +489,8 @@ bool WeightsOut(const Race& race, const QTime& now) { return race.post.addSecs(-
 std::vector<QTime> SnapshotTimes(const Race& race, const QTime& now) {
     std::vector<QTime> times;
     const QTime last = race.post.addSecs(-10 * 60);
+    // The morning's first odds, from the day-before sales, then every half hour of the day's sales.
+    times.push_back(QTime(8, 30));
     for (QTime t(9, 0); t < last && t >= QTime(9, 0); t = t.addSecs(30 * 60))
         times.push_back(t);
     for (int before : {10, 5, 2}) {
