@@ -150,6 +150,21 @@ TEST_F(frmJKDataSearchTest, ARefusedTimeEmptiesTheCandidateList) {
     f->close();
 }
 
+TEST_F(frmJKDataSearchTest, ASearchThatFailsLeavesNoCandidates) {
+    QPointer<frmJKDataSearch> f = open();
+    ASSERT_EQ(gKohoUmaHyo.size(), 3u);
+    // More horses than the sheet has rows.
+    for (int horse = 4; horse <= 19; ++horse)
+        AddRunner(Two(horse), QStringLiteral("8"), QStringLiteral("ウマ") + Two(horse), kRace);
+    boxes.expect();
+    f->cmdHyoji->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+    EXPECT_TRUE(gKohoUmaHyo.empty());
+    EXPECT_FALSE(f->cmdJyken->isEnabled());
+    f->close();
+}
+
 TEST_F(frmJKDataSearchTest, NoExtractionWithoutHorses) {
     DB().execute(QStringLiteral("DELETE FROM JKOdds"));
     QPointer<frmJKDataSearch> f = open();
