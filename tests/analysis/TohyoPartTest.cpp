@@ -105,7 +105,7 @@ protected:
         gRaceNo = kRaceA.raceNo;
         screen = qobject_cast<frmBunseki*>(ShowForm(QStringLiteral("frmBunseki")));
         ASSERT_TRUE(screen);
-        ASSERT_EQ(screen->parentWidget() != nullptr, true);  // inside the main window's frame
+        ASSERT_NE(screen->parentWidget(), nullptr);  // inside a frame of the main window
         screen->optGamen[1]->click();
         QCoreApplication::processEvents();
     }
