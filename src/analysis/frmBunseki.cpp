@@ -3,6 +3,7 @@
 #include "analysis/HeaderPart.h"
 #include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
+#include "analysis/TohyoPart.h"
 #include "analysis/V7Part.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
@@ -175,7 +176,7 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10620, 5100, 1460, 400);
     cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12140, 5100, 1460, 400);
     cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13660, 5100, 1460, 400);
-    // The vote stays off until it is part of the program.
+    // Placed on the page, with its stop button, by the vote.
     cmdTohyo = button(fraOdds, "cmdTohyo", QStringLiteral("IPAT馬券購入"), 10620, 5640, 4500, 520);
     cmdTohyo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10.5, true));
     connect(cmdTohyo, &QPushButton::clicked, this,
@@ -518,6 +519,7 @@ void RegisterAnalysisForms() {
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeV7Part);
     RegisterBunsekiPart(MakeOddsPagePart);
+    RegisterTohyoPart();
 }
 
 }  // namespace koravel
