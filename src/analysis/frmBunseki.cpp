@@ -3,6 +3,8 @@
 #include "analysis/HeaderPart.h"
 #include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
+#include "analysis/frmGra.h"
+#include "analysis/frmYoso.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -492,6 +494,8 @@ void frmBunseki::cmdOddsValue_Click() {
 
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+    RegisterForm(QStringLiteral("frmGra"), [] { return new frmGra; });
+    RegisterForm(QStringLiteral("frmYoso"), [] { return new frmYoso; });
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeOddsPagePart);

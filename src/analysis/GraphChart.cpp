@@ -1,0 +1,204 @@
+#include "analysis/GraphChart.h"
+
+#include "analysis/frmBunseki.h"
+#include "platform/ui/Looks.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+
+#include <QAreaSeries>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QGraphicsSimpleTextItem>
+#include <QLineSeries>
+#include <QPalette>
+#include <QRadioButton>
+#include <QValueAxis>
+#include <algorithm>
+
+namespace koravel {
+
+namespace {
+
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+// Half the width of a bar, in rows.
+constexpr double kHalfBar = 0.35;
+// Room above the highest bar for its value.
+constexpr double kHeadroom = 1.2;
+
+double widest(const QFontMetricsF& fm, const QStringList& texts) {
+    double w = 0;
+    for (const QString& t : texts)
+        w = std::max(w, fm.horizontalAdvance(t));
+    return w;
+}
+
+}  // namespace
+
+GraphChart::GraphChart(QWidget* parent) : QChartView(parent) {
+    setRenderHint(QPainter::Antialiasing, false);
+    setFrameShape(QFrame::NoFrame);
+    auto* c = new QChart;
+    c->legend()->hide();
+    c->setBackgroundRoundness(0);
+    c->setMargins(QMargins(8, 4, 16, 4));
+    c->setTitleFont(UiFont(kFace, 12, true));
+    setChart(c);
+
+    mTops = new QLineSeries(c);
+    mBars = new QAreaSeries(mTops);
+    const QColor bar(40, 90, 200);
+    mBars->setBrush(bar);
+    mBars->setPen(QPen(bar, 0));
+    c->addSeries(mBars);
+
+    mValueAxis = new QValueAxis(c);
+    mCategoryAxis = new QCategoryAxis(c);
+    mCategoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    mCategoryAxis->setGridLineVisible(false);
+    for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(mValueAxis), static_cast<QAbstractAxis*>(mCategoryAxis)}) {
+        axis->setLabelsFont(UiFont(kFace, 9));
+        axis->setTitleFont(UiFont(kFace, 10, true));
+        axis->setLabelsColor(Qt::black);
+    }
+    c->addAxis(mValueAxis, Qt::AlignLeft);
+    c->addAxis(mCategoryAxis, Qt::AlignBottom);
+    mBars->attachAxis(mValueAxis);
+    mBars->attachAxis(mCategoryAxis);
+    connect(c, &QChart::plotAreaChanged, this, [this] { placeLabels(); });
+}
+
+void GraphChart::SetChartData(const ChartData& data) {
+    mData = data;
+    QChart* c = chart();
+    c->setTitle(mData.title);
+    mValueAxis->setTitleText(mData.valueAxisTitle);
+    mCategoryAxis->setTitleText(mData.categoryAxisTitle);
+
+    // One polygon of bars, each rising from 0 and back.
+    QList<QPointF> points;
+    points.reserve(4 * mData.rows() + 2);
+    double top = 0;
+    points.append(QPointF(0.5, 0));
+    for (int i = 0; i < mData.rows(); ++i) {
+        const auto& v = mData.values[size_t(i)];
+        if (!v)
+            continue;
+        const double x = i + 1, y = v->toDouble();
+        top = std::max(top, y);
+        points << QPointF(x - kHalfBar, 0) << QPointF(x - kHalfBar, y) << QPointF(x + kHalfBar, y) << QPointF(x + kHalfBar, 0);
+    }
+    points.append(QPointF(mData.rows() + 0.5, 0));
+    mTops->replace(points);
+
+    mValueAxis->setRange(0, top > 0 ? top * kHeadroom : 1);
+    mValueAxis->applyNiceNumbers();
+    mValueAxis->setLabelFormat(mValueAxis->max() >= 10 ? QStringLiteral("%.0f") : QStringLiteral("%.1f"));
+    mCategoryAxis->setStartValue(0.5);
+    mCategoryAxis->setRange(0.5, std::max(1, mData.rows()) + 0.5);
+    mCategoryRows.clear();
+    for (const QString& l : mCategoryAxis->categoriesLabels())
+        mCategoryAxis->remove(l);
+    placeLabels();
+}
+
+void GraphChart::placeLabels() {
+    QChart* c = chart();
+    const QRectF plot = c->plotArea();
+    if (plot.width() <= 0)
+        return;
+    const int rows = mData.rows();
+
+    // Row labels: thinned to the plot's width; changing them lays the chart out again.
+    const QFontMetricsF rowFont(mCategoryAxis->labelsFont());
+    const std::vector<int> rowsShown = LabelRows(rows, plot.width(), widest(rowFont, mData.rowLabels) + rowFont.averageCharWidth() * 2);
+    if (rowsShown != mCategoryRows) {
+        mCategoryRows = rowsShown;
+        for (const QString& l : mCategoryAxis->categoriesLabels())
+            mCategoryAxis->remove(l);
+        for (int r : mCategoryRows)
+            mCategoryAxis->append(mData.rowLabels.value(r), r + 1);
+    }
+
+    // Value labels above their bars, as many as can be read side by side.
+    for (QGraphicsSimpleTextItem* item : mValueItems)
+        delete item;
+    mValueItems.clear();
+    const QFont font = UiFont(kFace, 8);
+    const QFontMetricsF fm(font);
+    const std::vector<int> valuesShown = LabelRows(rows, plot.width(), widest(fm, mData.valueLabels) + fm.averageCharWidth());
+    for (int r : valuesShown) {
+        const auto& v = mData.values[size_t(r)];
+        if (!v)
+            continue;
+        const QString text = mData.valueLabels.value(r);
+        auto* item = new QGraphicsSimpleTextItem(text, c);
+        item->setFont(font);
+        item->setBrush(Qt::black);
+        const QPointF at = c->mapToPosition(QPointF(r + 1, v->toDouble()), mBars);
+        const QRectF box = item->boundingRect();
+        item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 1);
+        item->setZValue(10);
+        mValueItems.push_back(item);
+    }
+}
+
+QVector<GraphChart::ShownLabel> GraphChart::valueLabels() const {
+    QVector<ShownLabel> out;
+    for (const QGraphicsSimpleTextItem* item : mValueItems)
+        out.append({item->text(), item->mapRectToScene(item->boundingRect())});
+    return out;
+}
+
+QVector<GraphChart::ShownLabel> GraphChart::categoryLabels() const {
+    QVector<ShownLabel> out;
+    const QFontMetricsF fm(mCategoryAxis->labelsFont());
+    const double y = chart()->plotArea().bottom();
+    for (int r : mCategoryRows) {
+        const QString text = mData.rowLabels.value(r);
+        const double x = chart()->mapToPosition(QPointF(r + 1, 0), mBars).x();
+        const double w = fm.horizontalAdvance(text);
+        out.append({text, QRectF(x - w / 2, y, w, fm.height())});
+    }
+    return out;
+}
+
+GraphWindow::GraphWindow(const QString& name, const QString& caption, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(caption);
+    setFont(UiFont(kFace, 9));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(Twips(13300), Twips(10000));
+    DisableMainForms(this);
+}
+
+void GraphWindow::closeEvent(QCloseEvent* event) {
+    if (!mClosed) {
+        mClosed = true;
+        EnableMainForms();
+    }
+    event->accept();
+}
+
+RaceKey GraphRace() {
+    if (auto* screen = qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki"))))
+        return screen->race();
+    return {gKaisaibi, gKaijyoNo, gRaceNo};
+}
+
+int GraphShubetu() {
+    QWidget* screen = FindForm(QStringLiteral("frmBunseki"));
+    if (!screen)
+        return 0;
+    for (int t = 1; t <= 8; ++t)
+        if (auto* o = screen->findChild<QRadioButton*>(QStringLiteral("optKachishiki_%1").arg(t)); o && o->isChecked())
+            return t;
+    return 0;
+}
+
+}  // namespace koravel
