@@ -169,6 +169,9 @@ TEST_F(GraphWindowTest, EachWindowLocksTheMainFormsWhileItIsOpen) {
             EXPECT_EQ(FindForm(QLatin1String(c.form)), nullptr);
             EXPECT_TRUE(raceList->isEnabled());
             EXPECT_TRUE(screen->isEnabled());
+            // The screen it was opened from is in front again.
+            EXPECT_EQ(main->mdiArea->activeSubWindow(), frameOf(screen));
+            EXPECT_EQ(main->mdiArea->subWindowList(QMdiArea::StackingOrder).last(), frameOf(screen));
         }
     }
     EXPECT_TRUE(boxes.shown().empty());
