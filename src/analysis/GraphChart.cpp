@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 
 namespace koravel {
 
@@ -136,9 +137,20 @@ void GraphChart::placeLabels() {
         auto* item = new QGraphicsSimpleTextItem(text, c);
         item->setFont(font);
         item->setBrush(Qt::black);
-        const QPointF at = c->mapToPosition(QPointF(r + 1, v->toDouble()), mBars);
         const QRectF box = item->boundingRect();
-        item->setPos(at.x() - box.width() / 2, at.y() - box.height() - 1);
+        // Inside the plot, above every bar under its width (bars narrower than a label crowd under it).
+        const double perRow = plot.width() / rows;
+        const double x = plot.left() + (r + 0.5) * perRow;
+        const double lo = plot.left() + 1, hi = std::max(lo, plot.right() - box.width());
+        const double left = std::clamp(x - box.width() / 2, lo, hi);
+        const int from = std::max(0, int(std::ceil((left - plot.left()) / perRow - 0.5)));
+        const int to = std::min(rows - 1, int(std::floor((left + box.width() - plot.left()) / perRow - 0.5)));
+        double top = v->toDouble();
+        for (int i = from; i <= to; ++i)
+            if (const auto& w = mData.values[size_t(i)])
+                top = std::max(top, w->toDouble());
+        const QPointF at = c->mapToPosition(QPointF(r + 1, top), mBars);
+        item->setPos(left, at.y() - box.height() - 1);
         item->setZValue(10);
         mValueItems.push_back(item);
     }

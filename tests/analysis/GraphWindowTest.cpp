@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 
+#include <QChart>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QMdiArea>
@@ -42,6 +43,21 @@ bool anyOverlap(const QVector<GraphChart::ShownLabel>& labels) {
         for (int j = i + 1; j < labels.size(); ++j)
             if (labels[i].rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(labels[j].rect))
                 return true;
+    return false;
+}
+
+// A value label lies over a bar when a bar under its width rises into it.
+bool labelOverBar(GraphChart& view) {
+    QChart* c = view.chart();
+    const ChartData& d = view.chartData();
+    for (const auto& label : view.valueLabels())
+        for (int r = 0; r < d.rows(); ++r) {
+            if (!d.values[size_t(r)])
+                continue;
+            const QPointF top = c->mapToPosition(QPointF(r + 1, d.values[size_t(r)]->toDouble()), c->series().first());
+            if (top.x() >= label.rect.left() && top.x() <= label.rect.right() && top.y() < label.rect.bottom())
+                return true;
+        }
     return false;
 }
 
@@ -208,6 +224,7 @@ TEST_F(GraphWindowTest, OddsGraphOfTheChosenBetTypeInBothViews) {
         EXPECT_GE(values.size(), 5);
         EXPECT_LE(values.size(), 40);
         EXPECT_FALSE(anyOverlap(values));
+        EXPECT_FALSE(labelOverBar(*gra->MSChart1));
         EXPECT_GE(rows.size(), 5);
         EXPECT_FALSE(anyOverlap(rows));
         ASSERT_FALSE(rows.isEmpty());
