@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QValueAxis>
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace koravel {
@@ -77,21 +78,12 @@ void GraphChart::SetChartData(const ChartData& data) {
     mValueAxis->setTitleText(mData.valueAxisTitle);
     mCategoryAxis->setTitleText(mData.categoryAxisTitle);
 
-    // One polygon of bars, each rising from 0 and back.
-    QList<QPointF> points;
-    points.reserve(4 * mData.rows() + 2);
     double top = 0;
-    points.append(QPointF(0.5, 0));
-    for (int i = 0; i < mData.rows(); ++i) {
-        const auto& v = mData.values[size_t(i)];
-        if (!v)
-            continue;
-        const double x = i + 1, y = v->toDouble();
-        top = std::max(top, y);
-        points << QPointF(x - kHalfBar, 0) << QPointF(x - kHalfBar, y) << QPointF(x + kHalfBar, y) << QPointF(x + kHalfBar, 0);
-    }
-    points.append(QPointF(mData.rows() + 0.5, 0));
-    mTops->replace(points);
+    for (const auto& v : mData.values)
+        if (v)
+            top = std::max(top, v->toDouble());
+    mBarsWidth = -1;
+    drawBars(chart()->plotArea().width());
 
     mValueAxis->setRange(0, top > 0 ? top * kHeadroom : 1);
     mValueAxis->applyNiceNumbers();
@@ -104,12 +96,49 @@ void GraphChart::SetChartData(const ChartData& data) {
     placeLabels();
 }
 
+void GraphChart::drawBars(double plotWidth) {
+    const int rows = mData.rows();
+    const int width = int(plotWidth);
+    if (width == mBarsWidth)
+        return;
+    mBarsWidth = width;
+    // One polygon of bars, each rising from 0 and back. Where bars would be narrower than a
+    // few pixels, one bar per pixel column with the highest value of its rows, so no peak is lost.
+    QList<QPointF> points;
+    points.append(QPointF(0.5, 0));
+    if (width > 0 && rows > width / 3) {
+        points.reserve(4 * width + 2);
+        for (int col = 0; col < width; ++col) {
+            const int from = int(std::int64_t(col) * rows / width), to = int(std::int64_t(col + 1) * rows / width);
+            double y = 0;
+            for (int i = from; i < to; ++i)
+                if (const auto& v = mData.values[size_t(i)])
+                    y = std::max(y, v->toDouble());
+            const double x0 = 0.5 + double(col) * rows / width, x1 = 0.5 + double(col + 1) * rows / width;
+            points << QPointF(x0, y) << QPointF(x1, y);
+        }
+    } else {
+        points.reserve(4 * rows + 2);
+        for (int i = 0; i < rows; ++i) {
+            const auto& v = mData.values[size_t(i)];
+            if (!v)
+                continue;
+            const double x = i + 1, y = v->toDouble();
+            points << QPointF(x - kHalfBar, 0) << QPointF(x - kHalfBar, y) << QPointF(x + kHalfBar, y)
+                   << QPointF(x + kHalfBar, 0);
+        }
+    }
+    points.append(QPointF(rows + 0.5, 0));
+    mTops->replace(points);
+}
+
 void GraphChart::placeLabels() {
     QChart* c = chart();
     const QRectF plot = c->plotArea();
     if (plot.width() <= 0)
         return;
     const int rows = mData.rows();
+    drawBars(plot.width());
 
     // Row labels: thinned to the plot's width; changing them lays the chart out again.
     const QFontMetricsF rowFont(mCategoryAxis->labelsFont());

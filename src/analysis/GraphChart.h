@@ -38,6 +38,7 @@ public:
     QVector<ShownLabel> categoryLabels() const;
 
 private:
+    void drawBars(double plotWidth);
     void placeLabels();
 
     ChartData mData;
@@ -45,6 +46,7 @@ private:
     QAreaSeries* mBars;
     QValueAxis* mValueAxis;
     QCategoryAxis* mCategoryAxis;
+    int mBarsWidth = -1;  // the plot width the bars were drawn for
     std::vector<int> mCategoryRows;
     std::vector<QGraphicsSimpleTextItem*> mValueItems;
 };
