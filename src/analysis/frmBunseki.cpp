@@ -5,6 +5,8 @@
 #include "analysis/OddsPagePart.h"
 #include "analysis/TohyoPart.h"
 #include "analysis/V7Part.h"
+#include "analysis/frmGra.h"
+#include "analysis/frmYoso.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -515,6 +517,8 @@ void frmBunseki::cmdOddsValue_Click() {
 
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+    RegisterForm(QStringLiteral("frmGra"), [] { return new frmGra; });
+    RegisterForm(QStringLiteral("frmYoso"), [] { return new frmYoso; });
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeV7Part);

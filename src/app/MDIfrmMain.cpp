@@ -39,6 +39,9 @@ MDIfrmMain::MDIfrmMain() {
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(BgrColor(0x00404040));
+    // A window that closes hands the front to the one active before it (a tool window
+    // back to the screen it was opened from), not to the first window made.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
 
     StatusBar1 = new QStatusBar(this);
