@@ -1,5 +1,6 @@
 #include "analysis/OddsPagePart.h"
 
+#include "analysis/TohyoPart.h"
 #include "analysis/frmBunseki.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
@@ -373,7 +374,8 @@ void OddsPagePart::cmdKaimeSort1_Click(int index) {
 
 void OddsPagePart::cmdDel_Click(int row) {
     guarded("cmdDel_Click", [this, row] {
-        if (row < 0 || row >= int(gKaimeHyo.size()))
+        // A vote reads the rows by number: a row taken out under it would make it skip the next.
+        if (row < 0 || row >= int(gKaimeHyo.size()) || TohyoRunning())
             return;
         gKaimeHyo.erase(gKaimeHyo.begin() + row);
         ShowKaimeGokei();

@@ -4,7 +4,10 @@
 #include "analysis/JKOddsPart.h"
 #include "analysis/OddsPagePart.h"
 #include "analysis/ShushiPart.h"
+#include "analysis/TohyoPart.h"
 #include "analysis/V7Part.h"
+#include "analysis/frmGra.h"
+#include "analysis/frmYoso.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
@@ -176,7 +179,7 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10620, 5100, 1460, 400);
     cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12140, 5100, 1460, 400);
     cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13660, 5100, 1460, 400);
-    // The vote stays off until it is part of the program.
+    // Placed on the page, with its stop button, by the vote.
     cmdTohyo = button(fraOdds, "cmdTohyo", QStringLiteral("IPAT馬券購入"), 10620, 5640, 4500, 520);
     cmdTohyo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10.5, true));
     connect(cmdTohyo, &QPushButton::clicked, this,
@@ -515,11 +518,14 @@ void frmBunseki::cmdOddsValue_Click() {
 
 void RegisterAnalysisForms() {
     RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+    RegisterForm(QStringLiteral("frmGra"), [] { return new frmGra; });
+    RegisterForm(QStringLiteral("frmYoso"), [] { return new frmYoso; });
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeV7Part);
     RegisterBunsekiPart(MakeOddsPagePart);
     RegisterBunsekiPart(MakeShushiPart);
+    RegisterTohyoPart();
 }
 
 }  // namespace koravel

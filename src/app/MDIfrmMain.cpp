@@ -39,7 +39,8 @@ MDIfrmMain::MDIfrmMain() {
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setBackground(BgrColor(0x00404040));
-    // A tool window that closes hands the front back to the window that was there before it.
+    // A window that closes hands the front to the one active before it (a tool window
+    // back to the screen it was opened from), not to the first window made.
     mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     setCentralWidget(mdiArea);
 

@@ -53,16 +53,7 @@ std::vector<const KaimeHyo*>& running() {
     return tables;
 }
 
-class Running {
-public:
-    explicit Running(const KaimeHyo& table) : table_(&table) { running().push_back(table_); }
-    ~Running() { running().erase(std::find(running().begin(), running().end(), table_)); }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-private:
-    const KaimeHyo* table_;
-};
+using Running = KaimeHyoLock;
 
 void setAmounts(KaimeHyo& table, Money amount) {
     for (KaimeHyoRec& r : table) {
@@ -99,6 +90,9 @@ QString hundredths(double value) {
 }
 
 }  // namespace
+
+KaimeHyoLock::KaimeHyoLock(const KaimeHyo& table) : table_(&table) { running().push_back(table_); }
+KaimeHyoLock::~KaimeHyoLock() { running().erase(std::find(running().begin(), running().end(), table_)); }
 
 bool KaimeHyoBusy(const KaimeHyo& table) {
     return std::find(running().begin(), running().end(), &table) != running().end();

@@ -82,6 +82,19 @@ short StepRuisonKaishu(KaimeHyo& table, const HaibunInputs& inputs);
 // True while an allocation of the table runs; no sort, clear or vote may start then.
 bool KaimeHyoBusy(const KaimeHyo& table);
 
+// Holds the table busy while it lives: a vote reading the table keeps every allocation,
+// sort and clear of it from starting.
+class KaimeHyoLock {
+public:
+    explicit KaimeHyoLock(const KaimeHyo& table);
+    ~KaimeHyoLock();
+    KaimeHyoLock(const KaimeHyoLock&) = delete;
+    KaimeHyoLock& operator=(const KaimeHyoLock&) = delete;
+
+private:
+    const KaimeHyo* table_;
+};
+
 // HaraiTanka x amount / 100 as text, empty when HaraiTanka is empty.
 QString HaraimodoshiOf(const QString& haraiTanka, Money amount);
 

@@ -99,6 +99,8 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
             badCode();
         map |= quint64(1) << (56 - (l * 18 + legs[l]));
     }
+    if (!row.hasAmount)
+        slotFault(QStringLiteral("購入金額が指定されていません。"));
     const std::int64_t raw = row.konyuKin.raw();
     if (raw < 0 || raw % kYen100 != 0 || raw / kYen100 > 0xFFFF)
         slotFault(QStringLiteral("購入金額は100円単位、1点6,553,500円以下で指定してください（%1円）。")
@@ -154,7 +156,8 @@ void IpatTohyo::cmdTohyo_Click() {
         const int rows = screen_.kaimeCount();
         Money total;
         for (int i = 0; i < rows; ++i)
-            total += screen_.kaimeRow(i).konyuKin;
+            if (const TohyoRow row = screen_.kaimeRow(i); row.hasAmount)
+                total += row.konyuKin;
         IpatHosts hosts;
         bool go = false;
         if (rows == 0) {

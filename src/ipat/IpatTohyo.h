@@ -20,11 +20,12 @@ struct TohyoRow {
     QString shubetu;   // bet type "1" to "8"
     QString kaime;     // combination code
     Money konyuKin;    // amount in yen
+    bool hasAmount = true;  // false: the row's amount is empty or not a number (konyuKin is 0 then)
 };
 
 // The 27-character bet slot of `row` in slot `slot` (1 to 50) of a batch.
 // Throws an Error for a race, bet type, combination or amount the slot cannot hold
-// (an amount must be a whole multiple of 100 yen from 0 to 6,553,500 yen).
+// (an amount must be given, a whole multiple of 100 yen from 0 to 6,553,500 yen).
 QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row);
 
 // What the vote needs of the analysis screen.

@@ -155,7 +155,7 @@ TEST_F(OddsPageTest, OpensOnTheWinOddsByOddsWithAnEmptyTable) {
     EXPECT_EQ(kaime()->model()->rowCount(), 0);
     EXPECT_EQ(totals(), QStringList({"0 点", "0.00 %", "0.00 %", "0 円", "0 円", "0 円"}));
     EXPECT_TRUE(button("cmdAddShitei")->isEnabled());
-    EXPECT_FALSE(button("cmdTohyo")->isEnabled());      // the vote is not part of this build
+    EXPECT_TRUE(button("cmdTohyo")->isEnabled());
     EXPECT_FALSE(button("cmdLostGet")->isEnabled());    // neither is the ledger
     EXPECT_TRUE(button("cmdChoseiSettei")->isEnabled());
     EXPECT_FALSE(screen->oddsTableEmpty());

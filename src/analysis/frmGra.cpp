@@ -1,0 +1,51 @@
+#include "analysis/frmGra.h"
+
+#include "analysis/GraphChart.h"
+#include "analysis/GraphData.h"
+#include "platform/ui/Looks.h"
+#include "shell/ReportError.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace koravel {
+
+namespace {
+
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+
+}  // namespace
+
+frmGra::frmGra(QWidget* parent) : GraphWindow(QStringLiteral("frmGra"), QStringLiteral("オッズグラフ"), parent) {
+    MSChart1 = Named(new GraphChart(this), QStringLiteral("MSChart1"));
+    PlaceTwips(MSChart1, 105, 105, 13005, 8325);
+
+    const char* const views[] = {"オッズ", "得票率"};
+    for (int i = 0; i < 2; ++i) {
+        optY[size_t(i)] = Named(new QRadioButton(QString::fromUtf8(views[i]), this), QStringLiteral("optY_%1").arg(i));
+        optY[size_t(i)]->setFont(UiFont(kFace, 12, true));
+        PlaceTwips(optY[size_t(i)], 600 + 1800 * i, 8760, 1650, 420);
+        connect(optY[size_t(i)], &QRadioButton::clicked, this, [this, i] { optY_Click(i); });
+    }
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 11610, 8700, 1500, 500);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    Form_Load();
+}
+
+void frmGra::Form_Load() {
+    Guard(QStringLiteral("frmGra.Form_Load"), [this] {
+        move(0, 0);
+        optY[0]->setChecked(true);
+        optY_Click(0);
+    });
+}
+
+void frmGra::optY_Click(int index) {
+    Guard(QStringLiteral("frmGra.optY_Click"), [this, index] {
+        const int shubetu = GraphShubetu();
+        MSChart1->SetChartData(OddsChart(shubetu, index, ReadGraphOdds(GraphRace(), shubetu)));
+    });
+}
+
+}  // namespace koravel

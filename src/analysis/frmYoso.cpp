@@ -1,0 +1,44 @@
+#include "analysis/frmYoso.h"
+
+#include "analysis/GraphChart.h"
+#include "analysis/GraphData.h"
+#include "platform/ui/Looks.h"
+#include "shell/ReportError.h"
+
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+
+}  // namespace
+
+frmYoso::frmYoso(QWidget* parent) : GraphWindow(QStringLiteral("frmYoso"), QStringLiteral("期待値"), parent) {
+    Frame2 = Named(new QGroupBox(QStringLiteral("２連単オッズからの１着、２着の期待値"), this), QStringLiteral("Frame2"));
+    Frame2->setFont(UiFont(kFace, 10.5, true));
+    PlaceTwips(Frame2, 240, 120, 12820, 6840);
+    MSChart4 = Named(new GraphChart(Frame2), QStringLiteral("MSChart4"));
+    MSChart5 = Named(new GraphChart(Frame2), QStringLiteral("MSChart5"));
+    PlaceTwips(MSChart4, 160, 420, 12500, 3000);
+    PlaceTwips(MSChart5, 160, 3600, 12500, 3000);
+
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    cmdClose->setFont(UiFont(kFace, 9));
+    PlaceTwips(cmdClose, 11560, 7200, 1500, 500);
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    Form_Load();
+}
+
+void frmYoso::Form_Load() {
+    Guard(QStringLiteral("frmYoso.Form_Load"), [this] {
+        move(0, 0);
+        const YosoCharts charts = ReadExpectationCharts(GraphRace());
+        MSChart4->SetChartData(charts.first);
+        MSChart5->SetChartData(charts.second);
+    });
+}
+
+}  // namespace koravel
