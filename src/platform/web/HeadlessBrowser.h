@@ -44,6 +44,7 @@ public:
 
 private:
     friend class HeadlessBrowser;
+    friend class EngineBrowser;
     void forget(Browser* browser);
 
     std::unique_ptr<QNetworkCookieJar> cookies_;
