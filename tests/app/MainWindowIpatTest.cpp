@@ -13,16 +13,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -32,29 +27,7 @@ namespace {
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-bool waitFor(const std::function<bool()>& done, int ms = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
 class IpatMenuTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() {
-        certs = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(sim::MakeTlsFiles(certs->path(), tls, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-
 protected:
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
@@ -62,16 +35,10 @@ protected:
         UnregisterForms();
         test::OpenTestDatabase(folder);
         RegisterIpatForms();
-        site = std::make_unique<sim::IpatSite>(tls);
+        site = std::make_unique<sim::IpatSite>(test::SiteTls());
         site->setCredentials({"AB12CD34", "12345678", "1234", "5678"});
         ASSERT_TRUE(site->listen());
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[Installation]\nIpatHost=" + site->origin() + "\nAccountHost=" + site->accountOrigin() +
-                   "\nIpatCaFile=" + tls.caCert + "\n")
-                      .toUtf8());
-        ini.close();
-        gAppPath = folder.path();
+        test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
         main = new MDIfrmMain;
         main->show();
         gNetId = QStringLiteral("AB12CD34");
@@ -96,8 +63,6 @@ protected:
         return false;
     }
 
-    static inline QTemporaryDir* certs = nullptr;
-    static inline sim::TlsFiles tls;
     test::ProgramFolder folder;
     test::ScriptedMsgBox boxes;
     std::unique_ptr<sim::IpatSite> site;
@@ -171,7 +136,7 @@ TEST_F(IpatMenuTest, WebLoginOpensModalOverTheMainWindowEachTime) {
             w.setModal(true);
             w.show();
             w.activateWindow();
-            waitFor([&] { return w.mFirstActivate.isEmpty() && !w.loginRunning(); });
+            test::WaitReal([&] { return w.mFirstActivate.isEmpty() && !w.loginRunning(); }, 60000);
             onMenu = w.WebBrowser2->isVisible() &&
                      w.WebBrowser2->document().bodyText().contains(QStringLiteral("IPATメニュー"));
             w.cmdClose->click();

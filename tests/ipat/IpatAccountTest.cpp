@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace koravel {
@@ -138,16 +137,6 @@ TEST(CheckNyukinGakuTest, WholeHundredsInRange) {
 
 class AccountWindowsTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        certs = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(sim::MakeTlsFiles(certs->path(), tls, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-
     void SetUp() override {
         ResetGlobals();
         UnregisterForms();
@@ -161,17 +150,11 @@ public:
     }
     // A fresh fake, set up before it listens, named in the installation's Koravel2.ini.
     void restart(const std::function<void(IpatSite&)>& setup) {
-        site = std::make_unique<IpatSite>(tls);
+        site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
         setup(*site);
         ASSERT_TRUE(site->listen());
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[Installation]\nIpatHost=" + site->origin() + "\nAccountHost=" + site->accountOrigin() +
-                   "\nIpatCaFile=" + tls.caCert + "\n")
-                      .toUtf8());
-        ini.close();
-        gAppPath = folder.path();
+        test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
     }
     void TearDown() override {
         for (QWidget* w : LoadedForms())
@@ -216,8 +199,6 @@ public:
         return out;
     }
 
-    static inline QTemporaryDir* certs = nullptr;
-    static inline sim::TlsFiles tls;
     test::ProgramFolder folder;
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     test::ScriptedMsgBox boxes;

@@ -13,7 +13,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,16 +24,7 @@ const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
 using sim::IpatSite;
 
-bool waitFor(const std::function<bool()>& done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 30000) { return test::WaitReal(done, ms); }
 
 void pauseReal(int ms) {
     QEventLoop loop;
@@ -54,16 +44,6 @@ struct Seen {
 
 class WebLoginTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        certs = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(sim::MakeTlsFiles(certs->path(), tls, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
         ResetGlobals();
@@ -74,7 +54,7 @@ public:
         gKanyuNo = QStringLiteral("12345678");
         gAnsyoNo = QStringLiteral("1234");
         gP_ArsNo = QStringLiteral("5678");
-        site = std::make_unique<IpatSite>(tls);
+        site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
     }
     void TearDown() override {
@@ -87,13 +67,7 @@ public:
     }
     void start() {
         ASSERT_TRUE(site->listen());
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[Installation]\nIpatHost=" + site->origin() + "\nAccountHost=" + site->accountOrigin() +
-                   "\nIpatCaFile=" + tls.caCert + "\n")
-                      .toUtf8());
-        ini.close();
-        gAppPath = folder.path();
+        test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
     }
 
     // Chooses the menu item's command; the window is shown until its login is
@@ -128,8 +102,6 @@ public:
         return seen;
     }
 
-    static inline QTemporaryDir* certs = nullptr;
-    static inline sim::TlsFiles tls;
     test::ProgramFolder folder;
     test::ScriptedMsgBox boxes;
     std::unique_ptr<IpatSite> site;
@@ -187,7 +159,7 @@ TEST_F(WebLoginTest, RefusalsShowTheirMessageAndLeaveTheWindowOnThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        site = std::make_unique<IpatSite>(tls);
+        site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
         c.setup(*site);
         start();

@@ -137,25 +137,8 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
                              const QString& headers) {
     checkAbandoned();
     // The profile keeps no cache on disk, so the flags change nothing here.
-    const QString target = targetName.trimmed();
-    if (!target.isEmpty() && target != QLatin1String("_self") && target != QLatin1String("_top") &&
-        target != QLatin1String("_parent")) {
-        if (target != QLatin1String("_blank")) {
-            if (Browser* named = group_.findWindow(target)) {
-                named->navigate(url, 0, QString(), postData, headers);
-                return;
-            }
-        }
-        NewWindowRequest request;
-        if (onNewWindow)
-            onNewWindow(request);
-        if (request.cancel || !request.newWindow)
-            return;
-        if (target != QLatin1String("_blank"))
-            group_.nameWindow(request.newWindow, target);
-        request.newWindow->navigate(url, 0, QString(), postData, headers);
+    if (group_.openInTarget(*this, url, targetName.trimmed(), postData, headers))
         return;
-    }
 
     const QUrl address = location_.isEmpty() || isBlank(location_) ? QUrl(url) : location_.resolved(QUrl(url));
     ++generation_;
