@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace koravel {
@@ -313,6 +314,23 @@ TEST_F(AccountWindowsTest, BalanceStoresWhatThePageSays) {
     EXPECT_EQ(row->sokupad, QStringLiteral("1"));
     EXPECT_EQ(row->GinkoZandaka, 0);
     EXPECT_EQ(row->KonyuKin, 3200);
+}
+
+TEST_F(AccountWindowsTest, AWindowDoesNotCloseUnderItsRun) {
+    auto* w = new frmNyukin;
+    int refused = 0;
+    QObject::connect(site.get(), &IpatSite::recorded, w, [&] {
+        // The main window closing meanwhile asks every window to close.
+        QTimer::singleShot(0, w, [&] { refused += CloseAllForms() ? 0 : 1; });
+    });
+    TrackForm(w, QStringLiteral("frmNyukin"));
+    boxes.expect();
+    w->cmdNyukin->click();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(site->deposits(), QList<qint64>{10000});
+    EXPECT_EQ(boxes.texts(), QStringList{kDeposited});
+    EXPECT_TRUE(CloseAllForms());
+    delete w;
 }
 
 TEST_F(AccountWindowsTest, ClearStoresZerosAndNoInstantDepositText) {
