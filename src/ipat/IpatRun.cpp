@@ -97,15 +97,17 @@ IpatBrowsers::IpatBrowsers(int count) : WebBrowser1(group_), WebBrowser2(group_)
 
 IpatBrowsers::~IpatBrowsers() = default;
 
-void IpatBrowsers::configure(const IpatHosts& hosts) {
+void ConfigureIpatGroup(web::BrowserGroup& group, const IpatHosts& hosts) {
     QList<QUrl> origins{hosts.ipat};
     if (!hosts.account.isEmpty())
         origins << hosts.account;
-    group_.setAllowedOrigins(origins);
-    if (!group_.setExtraCaFile(hosts.caFile))
+    group.setAllowedOrigins(origins);
+    if (!group.setExtraCaFile(hosts.caFile))
         throw Error(QStringLiteral("IpatBrowsers"), kErrFileNotFound,
                     QStringLiteral("証明書のファイルを読めません（Koravel2.ini の IpatCaFile）。"));
 }
+
+void IpatBrowsers::configure(const IpatHosts& hosts) { ConfigureIpatGroup(group_, hosts); }
 
 void IpatBrowsers::blankAll() {
     const QString blank = QStringLiteral("about:blank");

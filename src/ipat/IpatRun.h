@@ -28,6 +28,9 @@ struct IpatHosts {
     static IpatHosts FromInstallation(const QString& programFolder);
 };
 
+// Lets a group's browsers reach the two hosts and nothing else, trusting the CA file.
+void ConfigureIpatGroup(web::BrowserGroup& group, const IpatHosts& hosts);
+
 // True when the four credentials, blanks removed, are all set; otherwise the
 // first missing one is reported in a warning box with `title`.
 bool CheckIpatCredentials(const QString& title);

@@ -2,7 +2,9 @@
 
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
+#include "tools/sim/IpatSite.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -78,6 +80,39 @@ void ProgramFolder::makeDatabase() {
 void OpenTestDatabase(ProgramFolder& folder) {
     folder.makeDatabase();
     gDB = Database::open(folder.file(QStringLiteral("kd.mdb")), ProgramFolder::password());
+}
+
+bool WaitReal(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return done();
+}
+
+const sim::TlsFiles& SiteTls() {
+    static QTemporaryDir folder;
+    static const sim::TlsFiles files = [] {
+        sim::TlsFiles f;
+        QString error;
+        if (!sim::MakeTlsFiles(folder.path(), f, &error))
+            ADD_FAILURE() << error.toStdString();
+        return f;
+    }();
+    return files;
+}
+
+void WriteIpatIni(ProgramFolder& folder, const QString& ipatHost, const QString& accountHost) {
+    QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(("[Installation]\nIpatHost=" + ipatHost + "\nAccountHost=" + accountHost +
+               "\nIpatCaFile=" + SiteTls().caCert + "\n")
+                  .toUtf8());
+    ini.close();
+    gAppPath = folder.path();
 }
 
 }  // namespace koravel::test

@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace koravel::sim {
+struct TlsFiles;
+}
+
 namespace koravel::test {
 
 // One message box as the program showed it.
@@ -86,5 +90,14 @@ private:
 
 // Opens gDB on a fresh kd.mdb in `folder`.
 void OpenTestDatabase(ProgramFolder& folder);
+
+// Serves events in real time until `done` holds or `ms` have passed; gives `done`.
+bool WaitReal(const std::function<bool()>& done, int ms);
+
+// The betting-site fake's test CA and certificates, made once for the test program.
+const sim::TlsFiles& SiteTls();
+// Names the betting site's two hosts and the test CA in the Koravel2.ini of
+// `folder` (replacing the file) and makes `folder` the program folder.
+void WriteIpatIni(ProgramFolder& folder, const QString& ipatHost, const QString& accountHost);
 
 }  // namespace koravel::test

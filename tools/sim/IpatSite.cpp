@@ -101,7 +101,8 @@ QString hidden(const QString& name, const QString& value) {
 
 const QString kPwPaths[] = {QStringLiteral("/pw_080_i.cgi"), QStringLiteral("/pw_020_i.cgi"),
                             QStringLiteral("/pw_050_i.cgi"), QStringLiteral("/pw_060_i.cgi"),
-                            QStringLiteral("/pw_070_i.cgi")};
+                            QStringLiteral("/pw_070_i.cgi"), QStringLiteral("/pw_090_i.cgi"),
+                            QStringLiteral("/pw_100_i.cgi")};
 
 QByteArray reason(int status) {
     switch (status) {
@@ -119,11 +120,17 @@ IpatSite::IpatSite(const TlsFiles& tls, QObject* parent) : QObject(parent) {
     key_ = readKey(tls.serverKey);
     strangerCert_ = readCert(tls.strangerCert);
     strangerKey_ = readKey(tls.strangerKey);
-    connect(&server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
-        while (server_.hasPendingConnections()) {
-            auto* s = qobject_cast<QSslSocket*>(server_.nextPendingConnection());
+    accept(server_, false);
+    accept(accountServer_, true);
+}
+
+void IpatSite::accept(QSslServer& server, bool account) {
+    connect(&server, &QTcpServer::pendingConnectionAvailable, this, [this, &server, account] {
+        while (server.hasPendingConnections()) {
+            auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
             if (!s)
                 continue;
+            s->setProperty("account", account);
             connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QSslSocket::readyRead, this, [this, s] { serve(s); });
             if (s->bytesAvailable())
@@ -132,18 +139,34 @@ IpatSite::IpatSite(const TlsFiles& tls, QObject* parent) : QObject(parent) {
     });
 }
 
-bool IpatSite::listen(quint16 port) {
+bool IpatSite::listen(quint16 port, quint16 accountPort) {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setLocalCertificate(scenario_.strangerCertificate ? strangerCert_ : cert_);
     conf.setPrivateKey(scenario_.strangerCertificate ? strangerKey_ : key_);
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);
     server_.setSslConfiguration(conf);
-    return server_.listen(QHostAddress::LocalHost, port);
+    accountServer_.setSslConfiguration(conf);
+    return server_.listen(QHostAddress::LocalHost, port) && accountServer_.listen(QHostAddress::LocalHost, accountPort);
 }
 
 QString IpatSite::origin() const { return QStringLiteral("https://127.0.0.1:%1").arg(port()); }
 
-void IpatSite::close() { server_.close(); }
+QString IpatSite::accountOrigin() const { return QStringLiteral("https://127.0.0.1:%1").arg(accountPort()); }
+
+void IpatSite::close() {
+    server_.close();
+    accountServer_.close();
+}
+
+QList<std::pair<QString, QString>> IpatSite::DefaultBalance() {
+    return {{QStringLiteral("銀行預金残高"), QStringLiteral("123,456円")},
+            {QStringLiteral("累計購入金額"), QStringLiteral("45,600円")},
+            {QStringLiteral("１日分購入金額"), QStringLiteral("3,200円")},
+            {QStringLiteral("累計払戻金額"), QStringLiteral("38,750円")},
+            {QStringLiteral("１日分払戻金額"), QStringLiteral("1,980円")},
+            {QStringLiteral("購入限度額"), QStringLiteral("200,000円")},
+            {QStringLiteral("購入可能件数"), QStringLiteral("7件")}};
+}
 
 QStringList IpatSite::paths() const {
     QStringList p;
@@ -182,6 +205,7 @@ void IpatSite::serve(QSslSocket* s) {
     const QList<QByteArray> words = lines.value(0).trimmed().split(' ');
 
     IpatRequest r;
+    r.account = s->property("account").toBool();
     r.method = QString::fromLatin1(words.value(0));
     const QByteArray target = words.value(1);
     r.path = QString::fromLatin1(target.split('?').value(0));
@@ -206,7 +230,7 @@ void IpatSite::serve(QSslSocket* s) {
     QByteArray html;
     setCookie_ = false;
     if (fault == Fault::None || (scenario_.faultAfterAccept && fault == Fault::Reset))
-        html = answer(r, status);
+        html = r.account ? accountAnswer(r, status) : answer(r, status);
     emit recorded();
     switch (fault) {
     case Fault::NeverComplete:
@@ -375,11 +399,43 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
                              hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
                              hidden(QStringLiteral("g"), QStringLiteral("110")) + hidden(QStringLiteral("u"), QStringLiteral("MENU-U")) +
                              QStringLiteral("</form>\n");
-    if (p == QLatin1String("/pw_020_i.cgi"))
-        return page(QStringLiteral("IPATメニュー"), QStringLiteral("<h2>IPATメニュー</h2>") + menuForm);
+    if (p == QLatin1String("/pw_020_i.cgi")) {
+        QString soku = QStringLiteral("<form name=\"form_soku\" method=\"post\" action=\"%1/jraaccount2033/menu\"%2>\n")
+                           .arg(accountOrigin(), scenario_.sokuMenuInPlace ? QString() : QStringLiteral(" target=\"Jwin\"")) +
+                       hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId);
+        if (!scenario_.noSokuButton)
+            soku += QStringLiteral("<input type=\"submit\" name=\"soku\" value=\"入出金メニュー\">\n");
+        soku += QStringLiteral("<input type=\"submit\" name=\"other\" value=\"入出金明細\"></form>\n");
+        const QString syoEnt = QStringLiteral("<form name=\"SyoEnt\" method=\"post\" action=\"/pw_090_i.cgi\">\n") +
+                               hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
+                               hidden(QStringLiteral("g"), QStringLiteral("900")) +
+                               QStringLiteral("<input type=\"submit\" value=\"照会\"></form>\n");
+        return page(QStringLiteral("IPATメニュー"), QStringLiteral("<h2>IPATメニュー</h2>") + menuForm + syoEnt + soku);
+    }
 
     if (!sessionOk(r))
         return page(QStringLiteral("エラー"), QStringLiteral("<p>初期画面からINET-IDを入力してやり直してください</p>"));
+
+    if (p == QLatin1String("/pw_090_i.cgi")) {
+        if (r.value(QStringLiteral("g")) != QLatin1String("900"))
+            problems_ << QStringLiteral("balance menu without its fields");
+        return page(QStringLiteral("照会メニュー"),
+                    QStringLiteral("<h2>照会メニュー</h2><form name=\"FORM6\" method=\"post\" action=\"/pw_100_i.cgi\">\n") +
+                        hidden(QStringLiteral("uh"), session_) + hidden(QStringLiteral("inetid"), credentials_.netId) +
+                        hidden(QStringLiteral("g"), QStringLiteral("910")) + QStringLiteral("</form>\n"));
+    }
+    if (p == QLatin1String("/pw_100_i.cgi")) {
+        if (r.value(QStringLiteral("g")) != QLatin1String("910"))
+            problems_ << QStringLiteral("balance inquiry without its fields");
+        QString rows;
+        for (const auto& [title, value] : scenario_.balance) {
+            if (scenario_.sokupad && title == QStringLiteral("銀行預金残高"))
+                continue;
+            rows += QStringLiteral("<TR><TD>%1</TD><TD class=right>%2</TD></TR>\n").arg(title, value);
+        }
+        return page(QStringLiteral("残高照会"),
+                    QStringLiteral("<h2>残高照会</h2><TABLE border=1>\n") + rows + QStringLiteral("</TABLE>\n"));
+    }
 
     if (p == QLatin1String("/pw_050_i.cgi")) {
         const QString formName = counts_.value(p) == scenario_.entryWithoutForm ? QStringLiteral("t") : QStringLiteral("s");
@@ -480,15 +536,109 @@ QByteArray IpatSite::answer(const IpatRequest& r, int& status) {
     return page(QStringLiteral("投票受付"), QStringLiteral("<h2>投票を受け付けました</h2>") + menuForm);
 }
 
+QByteArray IpatSite::accountAnswer(const IpatRequest& r, int& status) {
+    const QString& p = r.path;
+    const Credentials& c = credentials_;
+    const QByteArray refused = page(QStringLiteral("エラー"), QStringLiteral("<p>ログインできません。(WE0F01)</p>"));
+    const bool nyukin = p == QLatin1String("/jraaccount2033/nyukin");
+    const bool syukkin = p == QLatin1String("/jraaccount2033/syukkin");
+    if (r.method != QLatin1String("POST") ||
+        (p != QLatin1String("/jraaccount2033/menu") && !nyukin && !syukkin)) {
+        status = 404;
+        return page(QStringLiteral("Not Found"), QStringLiteral("<p>404</p>"));
+    }
+    if (p == QLatin1String("/jraaccount2033/menu")) {
+        if (!sessionOk(r) || r.value(QStringLiteral("soku")) != QStringLiteral("入出金メニュー"))
+            return refused;
+        accountSession_ = QStringLiteral("A%1").arg(sessionNo_);
+        pendingDeposit_ = -1;
+        pendingSettlement_ = false;
+        return page(QStringLiteral("入出金メニュー"),
+                    QStringLiteral("<h2>入出金メニュー</h2><form name=\"menuForm\" method=\"post\" action=\"/jraaccount2033/nyukin\">\n") +
+                        hidden(QStringLiteral("acc"), accountSession_) + hidden(QStringLiteral("u"), QStringLiteral("ACC-U")) +
+                        hidden(QStringLiteral("inetid"), c.netId) + QStringLiteral("</form>\n"));
+    }
+    if (accountSession_.isEmpty() || r.values(QStringLiteral("acc")) != QStringList{accountSession_}) {
+        problems_ << QStringLiteral("%1 outside the account session").arg(p);
+        return refused;
+    }
+    const QString formName = nyukin ? QStringLiteral("nyukinForm") : QStringLiteral("seisanForm");
+    const auto form = [&](const QString& command, const QString& more) {
+        return QStringLiteral("<form name=\"%1\" method=\"post\" action=\"%2\">\n").arg(formName, p) +
+               hidden(QStringLiteral("acc"), accountSession_) +
+               (command.isEmpty() ? QString() : hidden(QStringLiteral("COMMAND"), command)) + more +
+               QStringLiteral("<input type=\"password\" name=\"PASS_WORD\" value=\"\"></form>\n");
+    };
+    if (!r.values(QStringLiteral("i")).isEmpty()) {  // the menu post
+        const bool ok = r.values(QStringLiteral("i")) == QStringList{c.kanyuNo} &&
+                        r.values(QStringLiteral("p")) == QStringList{c.ansyoNo} &&
+                        r.values(QStringLiteral("r")) == QStringList{c.pArsNo} &&
+                        r.values(QStringLiteral("u")) == QStringList{c.kanyuNo + c.ansyoNo + c.pArsNo} &&
+                        r.values(QStringLiteral("inetid")) == QStringList{c.netId};
+        if (!ok) {
+            problems_ << QStringLiteral("%1: menu post with wrong credentials").arg(p);
+            return refused;
+        }
+        if (!scenario_.accountMenuText.isEmpty())
+            return page(QStringLiteral("お知らせ"), QStringLiteral("<p>%1</p>").arg(scenario_.accountMenuText));
+        if (nyukin)
+            return page(QStringLiteral("入金指示"), QStringLiteral("<h2>入金指示</h2>") + form(QString(), QString()));
+        pendingSettlement_ = true;
+        return page(QStringLiteral("精算指示"), QStringLiteral("<h2>精算指示（出金）</h2>") + form(QStringLiteral("PASSWD"), QString()));
+    }
+    if (nyukin && r.value(QStringLiteral("COMMAND")) == QLatin1String("CNFRM")) {
+        static const QRegularExpression whole(QStringLiteral("^[1-9][0-9]*00$"));
+        const QString amount = r.value(QStringLiteral("NYUKIN"));
+        if (r.values(QStringLiteral("COMMAND")).size() != 1 || !whole.match(amount).hasMatch() ||
+            amount.toLongLong() > 999999900) {
+            problems_ << QStringLiteral("deposit confirmation of %1").arg(amount);
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>入金額に誤りがあります</p>"));
+        }
+        pendingDeposit_ = amount.toLongLong();
+        return page(QStringLiteral("入金確認"), QStringLiteral("<h2>入金額 %1円 を入金します</h2>").arg(amount) +
+                                                 form(QStringLiteral("EXEC"), hidden(QStringLiteral("NYUKIN"), amount)));
+    }
+    if (!r.values(QStringLiteral("PASS_WORD")).isEmpty()) {
+        if (r.value(QStringLiteral("PASS_WORD")) != c.ansyoNo) {
+            problems_ << QStringLiteral("%1: wrong password").arg(p);
+            return page(QStringLiteral("エラー"), QStringLiteral("<p>暗証番号に誤りがあります</p>"));
+        }
+        if (!scenario_.accountPasswordText.isEmpty())
+            return page(QStringLiteral("お知らせ"), QStringLiteral("<p>%1</p>").arg(scenario_.accountPasswordText));
+        if (nyukin) {
+            if (pendingDeposit_ < 0 || r.value(QStringLiteral("NYUKIN")) != QString::number(pendingDeposit_)) {
+                problems_ << QStringLiteral("deposit password without its confirmation");
+                return page(QStringLiteral("エラー"), QStringLiteral("<p>入金指示を最初からやり直してください</p>"));
+            }
+            deposits_ << pendingDeposit_;
+            pendingDeposit_ = -1;
+            return page(QStringLiteral("入金受付"), QStringLiteral("<h2>入金指示を受け付けました</h2>"));
+        }
+        if (!pendingSettlement_) {
+            problems_ << QStringLiteral("settlement password without its menu");
+            return refused;
+        }
+        pendingSettlement_ = false;
+        ++settlements_;
+        return page(QStringLiteral("出金受付"), QStringLiteral("<h2>出金指示を受け付けました</h2>"));
+    }
+    problems_ << QStringLiteral("%1: a post the site does not know").arg(p);
+    return refused;
+}
+
 QString IpatSite::recordText() const {
     QString out;
     for (const IpatRequest& r : requests_) {
         QStringList f;
         for (const auto& [n, v] : r.fields)
             f << n + QLatin1Char('=') + v;
-        out += r.method + QLatin1Char(' ') + r.path + QLatin1Char(' ') + f.join(QLatin1Char('&')) + QLatin1Char('\n');
+        out += r.method + (r.account ? QStringLiteral(" account") : QString()) + QLatin1Char(' ') + r.path + QLatin1Char(' ') + f.join(QLatin1Char('&')) + QLatin1Char('\n');
     }
     out += QStringLiteral("bets accepted: %1\n").arg(bets_.size());
+    for (const qint64 yen : deposits_)
+        out += QStringLiteral("deposit accepted: %1 yen\n").arg(yen);
+    if (settlements_ > 0)
+        out += QStringLiteral("settlements accepted: %1\n").arg(settlements_);
     static const char* const types[] = {"", "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "3連複", "3連単"};
     for (const IpatBet& b : bets_) {
         QStringList legs;

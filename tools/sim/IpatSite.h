@@ -33,6 +33,7 @@ struct IpatRequest {
     QString path;
     web::FormPairs fields;
     QString cookie;  // the Cookie header as sent
+    bool account = false;  // sent to the deposit and withdrawal host
     QStringList values(const QString& name) const;
     QString value(const QString& name) const { return values(name).value(0); }
     QStringList names() const;
@@ -53,7 +54,8 @@ struct IpatBet {
 
 // The betting site as the program meets it, over TLS on 127.0.0.1: the top
 // page, the INET-ID and subscriber pages, the notice, the IPAT menu, the vote
-// pages and the end page. It checks the credentials it is given, decodes and
+// pages, the end page and the balance page; on a second port, the deposit and
+// withdrawal host with its menu, deposit and settlement pages. It checks the credentials it is given, decodes and
 // checks every slot, keeps the bets it accepted and records every request.
 class IpatSite : public QObject {
     Q_OBJECT
@@ -82,13 +84,25 @@ public:
         bool faultAfterAccept = false;
         QString redirectTo;  // the address a Redirect fault sends the browser to
         Framing framing = Framing::Length;
+
+        // The balance page's rows: title cell and value cell as the page writes them.
+        QList<std::pair<QString, QString>> balance = DefaultBalance();
+        bool sokupad = false;          // the balance page has no bank balance row
+        bool noSokuButton = false;     // the IPAT menu's form "form_soku" has no menu button
+        bool sokuMenuInPlace = false;  // the menu button opens the menu in the same window
+        QString accountMenuText;       // put into the answer of the menu post
+        QString accountPasswordText;   // put into the answer of the password post
     };
+    static QList<std::pair<QString, QString>> DefaultBalance();
 
     explicit IpatSite(const TlsFiles& tls, QObject* parent = nullptr);
-    bool listen(quint16 port = 0);
+    bool listen(quint16 port = 0, quint16 accountPort = 0);
     quint16 port() const { return server_.serverPort(); }
     // "https://127.0.0.1:port"
     QString origin() const;
+    // The deposit and withdrawal host: "https://127.0.0.1:accountPort"
+    quint16 accountPort() const { return accountServer_.serverPort(); }
+    QString accountOrigin() const;
     void close();
 
     void setCredentials(const Credentials& c) { credentials_ = c; }
@@ -99,6 +113,9 @@ public:
     // Requests of one path, in order.
     QList<IpatRequest> requestsTo(const QString& path) const;
     const QList<IpatBet>& bets() const { return bets_; }
+    // Deposit amounts in yen and settlements the site accepted, in order.
+    const QList<qint64>& deposits() const { return deposits_; }
+    int settlements() const { return settlements_; }
     // Whatever the program sent that the site would not take: empty when all was well.
     const QStringList& problems() const { return problems_; }
     // The record in words, as the demo writes it out.
@@ -110,11 +127,14 @@ signals:
 private:
     void serve(QSslSocket* socket);
     QByteArray answer(const IpatRequest& r, int& status);
+    QByteArray accountAnswer(const IpatRequest& r, int& status);
+    void accept(QSslServer& server, bool account);
     QByteArray page(const QString& title, const QString& body) const;
     bool sessionOk(const IpatRequest& r);
     bool decodeSlot(const QString& text, int slot, IpatBet& bet, QString& why) const;
 
     QSslServer server_;
+    QSslServer accountServer_;
     QSslCertificate cert_;
     QSslKey key_;
     QSslCertificate strangerCert_;
@@ -132,6 +152,11 @@ private:
     bool noticeShown_ = false;
     QStringList pendingSlots_;  // the slots of the bet entry awaiting confirmation
     int confirmedBatches_ = 0;
+    QString accountSession_;  // the "acc" of the deposit and withdrawal menu
+    qint64 pendingDeposit_ = -1;
+    bool pendingSettlement_ = false;
+    QList<qint64> deposits_;
+    int settlements_ = 0;
 };
 
 }  // namespace koravel::sim

@@ -1,7 +1,9 @@
 // ipat-sim: the betting-site fake over TLS on 127.0.0.1, for the demo.
-//   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--record FILE] [--notice]
+//   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--account-port N]
+//            [--record FILE] [--notice]
 // Makes a test CA and the site's certificate in DIR (DIR/ca.pem is the CA the
-// installation names), prints the port, and writes its record of requests and
+// installation names), prints the port and on a second line the port of the
+// deposit and withdrawal host, and writes its record of requests and
 // accepted bets to FILE after every request.
 #include "tools/sim/IpatSite.h"
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
             p.addOption({QString::fromLatin1(name), QString::fromLatin1(help)});
     };
     opt("port", "port on 127.0.0.1", "N", "0");
+    opt("account-port", "port of the deposit and withdrawal host", "N", "0");
     opt("certs", "folder for the test CA and certificates", "DIR");
     opt("netid", "INET-ID the site accepts", "ID");
     opt("kanyu", "subscriber number the site accepts", "NO");
@@ -55,11 +58,12 @@ int main(int argc, char** argv) {
             f.commit();
         }
     });
-    if (!site.listen(quint16(p.value(QStringLiteral("port")).toUInt()))) {
+    if (!site.listen(quint16(p.value(QStringLiteral("port")).toUInt()),
+                     quint16(p.value(QStringLiteral("account-port")).toUInt()))) {
         std::fprintf(stderr, "ipat-sim: cannot listen\n");
         return 1;
     }
-    std::printf("%u\n", site.port());
+    std::printf("%u\n%u\n", site.port(), site.accountPort());
     std::fflush(stdout);
     return app.exec();
 }

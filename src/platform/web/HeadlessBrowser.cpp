@@ -66,6 +66,28 @@ void BrowserGroup::nameWindow(Browser* browser, const QString& name) {
     names_.insert(name, browser);
 }
 
+bool BrowserGroup::openInTarget(Browser& from, const QString& url, const QString& target, const QByteArray& postData,
+                                const QString& headers) {
+    if (target.isEmpty() || target == QLatin1String("_self") || target == QLatin1String("_top") ||
+        target == QLatin1String("_parent"))
+        return false;
+    if (target != QLatin1String("_blank")) {
+        if (Browser* named = findWindow(target)) {
+            named->navigate(url, 0, QString(), postData, headers);
+            return true;
+        }
+    }
+    NewWindowRequest request;
+    if (from.onNewWindow)
+        from.onNewWindow(request);
+    if (request.cancel || !request.newWindow)
+        return true;
+    if (target != QLatin1String("_blank"))
+        nameWindow(request.newWindow, target);
+    request.newWindow->navigate(url, 0, QString(), postData, headers);
+    return true;
+}
+
 void BrowserGroup::forgetNames() {
     names_.clear();
     static_cast<CookieJar&>(*cookies_).clear();
@@ -123,28 +145,12 @@ void HeadlessBrowser::navigate(const QString& url, int /*flags*/, const QString&
                                const QByteArray& postData, const QString& headers) {
     // The cache is never used, so the flags change nothing here.
     const QString target = targetName.trimmed();
-    if (!target.isEmpty() && target != QLatin1String("_self") && target != QLatin1String("_top") &&
-        target != QLatin1String("_parent")) {
-        if (HeadlessBrowser* f = frame(target)) {
-            f->navigate(url, 0, QString(), postData, headers);
-            return;
-        }
-        if (target != QLatin1String("_blank")) {
-            if (Browser* named = group_.findWindow(target)) {
-                named->navigate(url, 0, QString(), postData, headers);
-                return;
-            }
-        }
-        NewWindowRequest request;
-        if (onNewWindow)
-            onNewWindow(request);
-        if (request.cancel || !request.newWindow)
-            return;
-        if (target != QLatin1String("_blank"))
-            group_.nameWindow(request.newWindow, target);
-        request.newWindow->navigate(url, 0, QString(), postData, headers);
+    if (HeadlessBrowser* f = frame(target)) {
+        f->navigate(url, 0, QString(), postData, headers);
         return;
     }
+    if (group_.openInTarget(*this, url, target, postData, headers))
+        return;
     QList<QByteArray> lines;
     for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         if (line.contains(QLatin1Char(':')))

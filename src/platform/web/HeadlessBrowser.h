@@ -36,6 +36,11 @@ public:
 
     Browser* findWindow(const QString& name) const;
     void nameWindow(Browser* browser, const QString& name);
+    // A navigation of `from` into the window `target` names: loads it there, or
+    // asks `from` for a new window that takes the name. False when `target`
+    // names the browser itself ("", "_self", "_top", "_parent").
+    bool openInTarget(Browser& from, const QString& url, const QString& target, const QByteArray& postData,
+                      const QString& headers);
     // Forgets every window name and the session's cookies.
     void forgetNames();
 
@@ -44,6 +49,7 @@ public:
 
 private:
     friend class HeadlessBrowser;
+    friend class EngineBrowser;
     void forget(Browser* browser);
 
     std::unique_ptr<QNetworkCookieJar> cookies_;

@@ -1,0 +1,148 @@
+#include "ipat/IpatAccountRun.h"
+
+#include "platform/num/Money.h"
+#include "platform/sys/Clock.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QWidget>
+
+namespace koravel {
+
+void DropCloseBox(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
+        const Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        if (sub->windowFlags() != flags)
+            sub->setWindowFlags(flags);
+    }
+}
+
+void AccountWarn(const QString& text) {
+    MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle);
+}
+
+bool AccountPageReady(web::Browser& browser) { return WaitIpatPage(browser, 1000) && !IpatPageFailed(browser); }
+
+QString CheckNyukinGaku(const QString& text, qint64& yen) {
+    const std::optional<Money> amount = Money::Parse(text.trimmed());
+    if (!amount)
+        return QStringLiteral("入金額が不正です。");
+    if (*amount < Money::FromWhole(100) || *amount > Money::FromWhole(999999900))
+        return QStringLiteral("入金額は100円 ～ 999999900円で指定してください。");
+    const qint64 whole = amount->roundWhole();
+    if (Money::FromWhole(whole) != *amount || whole % 100 != 0)
+        return QStringLiteral("入金額は100円単位で指定してください。");
+    yen = whole;
+    return QString();
+}
+
+bool ClickSokuMenu(web::Document& menu) {
+    const web::Form* form = menu.form(QStringLiteral("form_soku"));
+    if (!form)
+        throw Error(QStringLiteral("ClickSokuMenu"), kErrGeneral, QStringLiteral("サイトのページにフォーム「form_soku」がありません。"));
+    for (web::Element* e : form->elements()) {
+        if (e->tagName() == QLatin1String("INPUT") && e->type().toLower() == QLatin1String("submit") &&
+            e->value() == QStringLiteral("入出金メニュー")) {
+            e->click();
+            return true;
+        }
+    }
+    return false;
+}
+
+web::FormPairs AccountMenuData(const web::Document& page) {
+    return BuildFormData(page, QStringLiteral("menuForm"),
+                         {{QStringLiteral("i"), gKanyuNo},
+                          {QStringLiteral("p"), gAnsyoNo},
+                          {QStringLiteral("r"), gP_ArsNo},
+                          {QStringLiteral("u"), gKanyuNo + gAnsyoNo + gP_ArsNo}},
+                         [](const QString& name) { return name != QLatin1String("u"); });
+}
+
+bool AccountTextFound(const QString& pageText, std::initializer_list<AccountCheck> checks) {
+    for (const AccountCheck& c : checks) {
+        if (pageText.contains(c.first)) {
+            AccountWarn(c.second);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool InstructionAnswered(web::Browser& browser, const QString& what) {
+    if (!WaitIpatPage(browser, 1000))
+        return false;
+    const QString fault = IpatPageFault(browser);
+    if (fault.isEmpty())
+        return true;
+    AccountWarn(fault + CR + what + QStringLiteral("が受け付けられたかどうかは、残高照会でお確かめください。"));
+    return false;
+}
+
+IpatAccountRun::IpatAccountRun(QWidget* window, int browserCount, int progressMax)
+    : browsers(browserCount), window_(window), progressMax_(progressMax) {}
+
+void IpatAccountRun::step() {
+    if (progress)
+        progress->setValue(std::min(progress->value() + 1, progress->maximum()));
+}
+
+void IpatAccountRun::run(const QString& source, const std::function<bool()>& check,
+                         const std::function<void(const IpatHosts&)>& body, bool needsAccount) {
+    if (running_)
+        return;
+    running_ = true;
+    SetRunButtonsEnabled(window_, false);
+    browsers.mNewWindow1 = QStringLiteral("0");
+    browsers.mNewWindow2 = QStringLiteral("0");
+    mFrameStamp = TheClock().now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    bool started = false;
+    std::optional<Error> pending;
+    try {
+        if (!CheckIpatCredentials(QStringLiteral("警告メッセージ"))) {
+            SetRunButtonsEnabled(window_, true);
+            running_ = false;
+            ShowForm(QStringLiteral("frmLoginSettei"));
+            return;
+        }
+        if (check && !check()) {
+            SetRunButtonsEnabled(window_, true);
+            running_ = false;
+            return;
+        }
+        IpatHosts hosts;
+        try {
+            hosts = IpatHosts::FromInstallation(gAppPath);
+            if (needsAccount && hosts.account.isEmpty())
+                throw Error(QStringLiteral("IpatHosts"), kErrGeneral,
+                            QStringLiteral("入出金のアドレスが設定されていません（Koravel2.ini の AccountHost）。"));
+            browsers.configure(hosts);
+        } catch (const Error& e) {
+            AccountWarn(e.description());
+            SetRunButtonsEnabled(window_, true);
+            running_ = false;
+            return;
+        }
+        started = true;
+        progress->setRange(0, progressMax_);
+        progress->setValue(0);
+        progress->show();
+        step();
+        if (RunIpatLogin(browsers, hosts, target(), [this] { step(); }))
+            body(hosts);
+    } catch (...) {
+        pending = AsError(std::current_exception(), source);
+    }
+    if (started || pending) {
+        Guard(QStringLiteral("EndIpatRun"), [&] { EndIpatRun(browsers, pending); });
+        Guard(QStringLiteral("EndIpatRun"), [&] { progress->hide(); });
+        SetRunButtonsEnabled(window_, true);
+    }
+    running_ = false;
+}
+
+}  // namespace koravel

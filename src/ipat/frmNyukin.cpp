@@ -1,0 +1,240 @@
+#include "ipat/frmNyukin.h"
+
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+const QString kOutOfHours = QStringLiteral("現在受付時間外です");
+const AccountCheck kClosedToday{QStringLiteral("WE0G06"), QStringLiteral("本日の入金受付は終了しました。")};
+const AccountCheck kOverLimit{QStringLiteral("WE0G05"),
+                              QStringLiteral("今節の入金制限金額をオーバーしたため新たな入金指示は実行できません｡")};
+const AccountCheck kPayoutClosed{QStringLiteral("WE0G08"), QStringLiteral("本日の出金受付は終了しました。")};
+const AccountCheck kNoPayout{QStringLiteral("WE0G15"), QStringLiteral("出金処理できません。")};
+const AccountCheck kNoLogin{QStringLiteral("WE0F01"), QStringLiteral("ログインできません。")};
+const QString kAccountPath = QStringLiteral("/jraaccount2033/");
+const QString kJwin = QStringLiteral("Jwin");
+
+// The shared frame of both windows: flags, caption, font, place and size.
+void frame(QWidget* w, const QString& name, const QString& caption) {
+    w->setObjectName(name);
+    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    w->setWindowTitle(caption);
+    w->setFont(UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
+}
+
+void load(QWidget* w) {
+    DisableMainForms(w);
+    w->move(0, 0);
+    w->setFixedSize(Twips(5100), Twips(3100));
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
+    auto* l = Named(new QLabel(text, parent), QLatin1String(name));
+    PlaceTwips(l, left, top, width, 330);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+    auto* b = Named(new QPushButton(caption, parent), QLatin1String(name));
+    PlaceTwips(b, left, top, 1500, 500);
+    return b;
+}
+
+QProgressBar* progressBar(QWidget* parent, int width, int height) {
+    auto* p = Named(new QProgressBar(parent), QStringLiteral("ProgressBar1"));
+    p->setTextVisible(false);
+    PlaceTwips(p, 180, 1035, width, height);
+    p->hide();
+    return p;
+}
+
+// Clicks the deposit and withdrawal menu button of the IPAT menu; the warning
+// when there is none or its window was not captured. False ends the run.
+bool menuOpened(bool clicked, const IpatBrowsers& browsers) {
+    if (!clicked) {
+        AccountWarn(QStringLiteral("入出金メニューはご利用できません") + CR + QStringLiteral("（即パット以外は必要ありません）"));
+        return false;
+    }
+    if (browsers.mNewWindow2 == QLatin1String("0")) {
+        AccountWarn(QStringLiteral("ブラウザで、入出金メニューが開かれている可能性があります。") + CR +
+                    QStringLiteral("ブラウザを閉じて再度、処理を行ってください"));
+        return false;
+    }
+    return true;
+}
+
+void closeAllowed(QCloseEvent* event, const IpatAccountRun& run) {
+    // A run still waiting for the site holds this window's browsers.
+    if (run.running()) {
+        event->ignore();
+        return;
+    }
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+frmNyukin::frmNyukin(QWidget* parent) : QWidget(parent), run_(this, 3, 11) {
+    frame(this, QStringLiteral("frmNyukin"), QStringLiteral("入金指示"));
+    Label1 = label(this, "Label1", QStringLiteral("（※即パットのみです）"), 180, 135, 4700);
+    Label2 = label(this, "Label2", QStringLiteral("入金額"), 180, 540, 1000);
+    txtNyuykinGaku = Named(new QLineEdit(this), QStringLiteral("txtNyuykinGaku"));
+    txtNyuykinGaku->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtNyuykinGaku->setMaxLength(9);
+    PlaceTwips(txtNyuykinGaku, 1260, 540, 1725, 330);
+    ProgressBar1 = progressBar(this, 4695, 195);
+    run_.progress = ProgressBar1;
+    cmdNyukin = button(this, "cmdNyukin", QStringLiteral("実行"), 1560, 2000);
+    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 3150, 2000);
+    connect(cmdNyukin, &QPushButton::clicked, this, [this] { cmdNyukin_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    Form_Load();
+}
+
+void frmNyukin::Form_Load() {
+    Guard(QStringLiteral("frmNyukin.Form_Load"), [&] {
+        load(this);
+        txtNyuykinGaku->setText(QStringLiteral("10000"));
+    });
+}
+
+void frmNyukin::cmdNyukin_Click() {
+    qint64 yen = 0;
+    const auto check = [this, &yen] {
+        const QString fault = CheckNyukinGaku(txtNyuykinGaku->text(), yen);
+        if (fault.isEmpty())
+            return true;
+        SetRunButtonsEnabled(this, true);
+        AccountWarn(fault);
+        txtNyuykinGaku->setFocus();
+        return false;
+    };
+    run_.run(QStringLiteral("cmdNyukin_Click"), check, [this, &yen](const IpatHosts& hosts) { deposit(hosts, yen); },
+             true);
+}
+
+void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
+    IpatBrowsers& b = run_.browsers;
+    web::HeadlessBrowser& b3 = *b.WebBrowser3();
+    if (!menuOpened(ClickSokuMenu(b.WebBrowser2.document()), b))
+        return;
+    if (!AccountPageReady(b.WebBrowser2))
+        return;
+    run_.step();
+    if (!AccountPageReady(b3))
+        return;
+    run_.step();
+
+    const QString path = kAccountPath + QStringLiteral("nyukin");
+    PostIpatForm(b3, hosts.account, path, kJwin, AccountMenuData(b3.document()));
+    if (!AccountPageReady(b3))
+        return;
+    run_.step();
+    if (AccountTextFound(b3.document().bodyText(), {{kOutOfHours, kOutOfHours}, kClosedToday}))
+        return;
+
+    const web::FormPairs confirm = BuildFormData(
+        b3.document(), QStringLiteral("nyukinForm"),
+        {{QStringLiteral("COMMAND"), QStringLiteral("CNFRM")}, {QStringLiteral("NYUKIN"), QString::number(yen)}});
+    PostIpatForm(b3, hosts.account, path, kJwin, confirm);
+    if (!AccountPageReady(b3))
+        return;
+    run_.step();
+
+    const web::FormPairs password =
+        BuildFormData(b3.document(), QStringLiteral("nyukinForm"), {{QStringLiteral("PASS_WORD"), gAnsyoNo}});
+    PostIpatForm(b3, hosts.account, path, kJwin, password);
+    if (!InstructionAnswered(b3, QStringLiteral("入金指示")))
+        return;
+    run_.step();
+    if (AccountTextFound(b3.document().bodyText(), {kOverLimit, {kOutOfHours, kOutOfHours}, kClosedToday}))
+        return;
+    run_.step();
+    MsgBox(QStringLiteral("入金処理依頼は正常に処理されました。") + CR + QStringLiteral("残高照会でお確かめください。"),
+           vbOKOnly | vbInformation | vbMsgBoxSetForeground, kIpatMsgTitle);
+}
+
+void frmNyukin::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
+
+void frmNyukin::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    DropCloseBox(this);
+}
+
+// ---------------------------------------------------------------------------
+
+frmSeisan::frmSeisan(QWidget* parent) : QWidget(parent), run_(this, 3, 10) {
+    frame(this, QStringLiteral("frmSeisan"), QStringLiteral("精算指示"));
+    Label1 = label(this, "Label1", QStringLiteral("（※即パットのみです）"), 225, 135, 4700);
+    Label2 = label(this, "Label2", QStringLiteral("精算指示を行います"), 180, 540, 4700);
+    ProgressBar1 = progressBar(this, 4700, 200);
+    run_.progress = ProgressBar1;
+    cmdSeisan = button(this, "cmdSeisan", QStringLiteral("実行"), 1800, 1950);
+    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 3390, 1950);
+    connect(cmdSeisan, &QPushButton::clicked, this, [this] {
+        run_.run(QStringLiteral("cmdSeisan_Click"), {}, [this](const IpatHosts& hosts) { settle(hosts); }, true);
+    });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    Form_Load();
+}
+
+void frmSeisan::Form_Load() {
+    Guard(QStringLiteral("frmSeisan.Form_Load"), [&] { load(this); });
+}
+
+void frmSeisan::settle(const IpatHosts& hosts) {
+    IpatBrowsers& b = run_.browsers;
+    web::HeadlessBrowser& b3 = *b.WebBrowser3();
+    b.mNewWindow2 = QStringLiteral("0");
+    const bool clicked = ClickSokuMenu(b.WebBrowser2.document());
+    if (!AccountPageReady(b.WebBrowser2))
+        return;
+    run_.step();
+    if (!menuOpened(clicked, b))
+        return;
+    if (!AccountPageReady(b3))
+        return;
+    run_.step();
+
+    const QString path = kAccountPath + QStringLiteral("syukkin");
+    PostIpatForm(b3, hosts.account, path, kJwin, AccountMenuData(b3.document()));
+    if (!AccountPageReady(b3))
+        return;
+    run_.step();
+    if (AccountTextFound(b3.document().bodyText(), {{kOutOfHours, kOutOfHours}, kPayoutClosed, kNoPayout, kNoLogin}))
+        return;
+
+    const web::FormPairs password =
+        BuildFormData(b3.document(), QStringLiteral("seisanForm"), {{QStringLiteral("PASS_WORD"), gAnsyoNo}});
+    PostIpatForm(b3, hosts.account, path, kJwin, password);
+    if (!InstructionAnswered(b3, QStringLiteral("精算指示")))
+        return;
+    run_.step();
+    if (AccountTextFound(b3.document().bodyText(), {{kOutOfHours, kOutOfHours}, kPayoutClosed}))
+        return;
+    run_.step();
+}
+
+void frmSeisan::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
+
+void frmSeisan::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    DropCloseBox(this);
+}
+
+}  // namespace koravel

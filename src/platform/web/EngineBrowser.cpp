@@ -1,0 +1,237 @@
+#include "platform/web/EngineBrowser.h"
+
+#include <QPointer>
+#include <QSslSocket>
+#include <QTimer>
+#include <QWebEngineCertificateError>
+#include <QWebEngineHttpRequest>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineUrlRequestInfo>
+
+namespace koravel::web {
+
+namespace {
+
+// Every request of the profile's pages, the page's own parts included.
+class OriginFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    OriginFilter(BrowserGroup& group, QObject* parent) : QWebEngineUrlRequestInterceptor(parent), group_(group) {}
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("about") || url.scheme() == QLatin1String("data"))
+            return;
+        if (!group_.isAllowed(url))
+            info.block(true);
+    }
+
+private:
+    BrowserGroup& group_;
+};
+
+QString failurePage(LoadFailure why) {
+    // The texts the site's users know from their own browser, as the headless browser writes them.
+    const QString text = why == LoadFailure::Cancelled ? QStringLiteral("取り消されたアクション")
+                                                       : QStringLiteral("ページを表示できません");
+    return QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1></body></html>").arg(text);
+}
+
+bool isBlank(const QUrl& url) { return url.scheme() == QLatin1String("about"); }
+
+}  // namespace
+
+QWebEngineProfile* MakeEngineProfile(BrowserGroup& group, QObject* parent) {
+    // No storage name: off the record, nothing written to disk.
+    auto* profile = new QWebEngineProfile(parent);
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    profile->setUrlRequestInterceptor(new OriginFilter(group, profile));
+    // Nothing is fetched that the site's pages do not name themselves.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    return profile;
+}
+
+// The page, which hands a window the site opens to the browser's new-window handler.
+class EngineBrowser::Page : public QWebEnginePage {
+public:
+    Page(QWebEngineProfile* profile, EngineBrowser* owner) : QWebEnginePage(profile, owner), owner_(owner) {}
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override {
+        NewWindowRequest request;
+        if (owner_->onNewWindow)
+            owner_->onNewWindow(request);
+        if (request.cancel || !request.newWindow)
+            return nullptr;
+        auto* engine = dynamic_cast<EngineBrowser*>(request.newWindow);
+        return engine ? engine->page() : nullptr;
+    }
+
+private:
+    EngineBrowser* owner_;
+};
+
+EngineBrowser::EngineBrowser(BrowserGroup& group, QWebEngineProfile* profile, QWidget* parent)
+    : QWebEngineView(parent), group_(group), document_(ParseHtml(QString(), this)) {
+    auto* page = new Page(profile, this);
+    setPage(page);
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { started(); });
+    connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadSucceededStatus:
+            finished(true, 0, false);
+            break;
+        case QWebEngineLoadingInfo::LoadFailedStatus:
+            finished(false, info.errorCode(), info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
+            break;
+        default:  // started, or stopped for the next navigation
+            break;
+        }
+    });
+    connect(page, &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError& e) { certificate(e); });
+}
+
+EngineBrowser::~EngineBrowser() { group_.forget(this); }
+
+void EngineBrowser::checkAbandoned() const {
+    if (abandoned_)
+        throw BrowserClosed();
+}
+
+void EngineBrowser::abandon() {
+    abandoned_ = true;
+    ++generation_;
+    page()->triggerAction(QWebEnginePage::Stop);
+}
+
+bool EngineBrowser::busy() const {
+    checkAbandoned();
+    return busy_;
+}
+
+int EngineBrowser::readyState() const {
+    checkAbandoned();
+    return readyState_;
+}
+
+Document& EngineBrowser::document() const {
+    checkAbandoned();
+    return *document_;
+}
+
+QString EngineBrowser::locationUrl() const {
+    checkAbandoned();
+    return location_.toString();
+}
+
+LoadFailure EngineBrowser::failure() const {
+    checkAbandoned();
+    return failure_;
+}
+
+void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& targetName, const QByteArray& postData,
+                             const QString& headers) {
+    checkAbandoned();
+    // The profile keeps no cache on disk, so the flags change nothing here.
+    if (group_.openInTarget(*this, url, targetName.trimmed(), postData, headers))
+        return;
+
+    const QUrl address = location_.isEmpty() || isBlank(location_) ? QUrl(url) : location_.resolved(QUrl(url));
+    ++generation_;
+    failure_ = LoadFailure::None;
+    status_ = 0;
+    location_ = address;
+    if (!isBlank(address) && !group_.isAllowed(address)) {
+        document_ = ParseHtml(failurePage(LoadFailure::Refused), this);
+        failure_ = LoadFailure::Refused;
+        busy_ = false;
+        readyState_ = READYSTATE_COMPLETE;
+        return;
+    }
+    busy_ = true;
+    readyState_ = READYSTATE_LOADING;
+    QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get
+                                                              : QWebEngineHttpRequest::Post);
+    if (!postData.isEmpty())
+        request.setPostData(postData);
+    for (const QString& line : headers.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            request.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
+    }
+    page()->load(request);
+}
+
+void EngineBrowser::started() {
+    if (abandoned_)
+        return;
+    busy_ = true;
+    readyState_ = READYSTATE_LOADING;
+}
+
+void EngineBrowser::finished(bool ok, int status, bool httpError) {
+    if (abandoned_)
+        return;
+    if (ok) {
+        snapshot();
+        return;
+    }
+    ++generation_;
+    const LoadFailure why = httpError ? LoadFailure::HttpStatus : LoadFailure::Connection;
+    document_ = ParseHtml(failurePage(why), this);
+    failure_ = why;
+    status_ = httpError ? status : 0;
+    busy_ = false;
+    readyState_ = READYSTATE_COMPLETE;
+}
+
+void EngineBrowser::snapshot() {
+    const int generation = ++generation_;
+    QPointer<EngineBrowser> self(this);
+    page()->toHtml([self, generation](const QString& html) {
+        if (!self || self->abandoned_ || generation != self->generation_)
+            return;
+        self->document_ = ParseHtml(html, self.data());
+        self->location_ = self->url();
+        self->busy_ = false;
+        self->readyState_ = READYSTATE_COMPLETE;
+    });
+}
+
+void EngineBrowser::certificate(const QWebEngineCertificateError& error) {
+    auto e = std::make_shared<QWebEngineCertificateError>(error);
+    const QList<QSslCertificate> chain = e->certificateChain();
+    const QUrl url = e->url();
+    if (!e->isOverridable() || chain.isEmpty() || !group_.isAllowed(url)) {
+        e->rejectCertificate();
+        return;
+    }
+    // The engine does not know the installation's CA: our own TLS settings,
+    // which do, must verify the same server certificate for the same host.
+    e->defer();
+    auto* socket = new QSslSocket(this);
+    auto decided = std::make_shared<bool>(false);
+    const auto decide = [socket, decided, e](bool accept) {
+        if (*decided)
+            return;
+        *decided = true;
+        if (accept)
+            e->acceptCertificate();
+        else
+            e->rejectCertificate();
+        socket->abort();
+        socket->deleteLater();
+    };
+    socket->setSslConfiguration(group_.sslConfiguration());
+    const QSslCertificate leaf = chain.first();
+    connect(socket, &QSslSocket::encrypted, socket, [socket, decide, leaf] { decide(socket->peerCertificate() == leaf); });
+    connect(socket, &QAbstractSocket::errorOccurred, socket, [decide](QAbstractSocket::SocketError) { decide(false); });
+    QTimer::singleShot(15000, socket, [decide] { decide(false); });
+    socket->connectToHostEncrypted(url.host(), quint16(url.port(443)));
+}
+
+}  // namespace koravel::web

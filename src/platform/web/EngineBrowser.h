@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/web/HeadlessBrowser.h"
+
+#include <QWebEngineView>
+#include <exception>
+#include <memory>
+
+class QWebEngineProfile;
+class QWebEngineCertificateError;
+
+namespace koravel::web {
+
+// Thrown by a browser that was closed while a run still drives it.
+class BrowserClosed : public std::exception {
+public:
+    const char* what() const noexcept override { return "the browser was closed"; }
+};
+
+// A profile for the pages a person reads: kept in memory only (no cache, no
+// cookies or history on disk), reaching only the group's addresses.
+QWebEngineProfile* MakeEngineProfile(BrowserGroup& group, QObject* parent);
+
+// A browser a person sees, over Qt WebEngine. Navigation, window names and
+// the new-window request work as in the headless browser; the document is the
+// page's present content read back through the page into the document model.
+// A certificate the engine does not trust is taken only when the group's own
+// TLS settings (the installation's CA file) verify the same certificate.
+class EngineBrowser : public QWebEngineView, public Browser {
+    Q_OBJECT
+public:
+    EngineBrowser(BrowserGroup& group, QWebEngineProfile* profile, QWidget* parent = nullptr);
+    ~EngineBrowser() override;
+
+    void navigate(const QString& url, int flags, const QString& targetName,
+                  const QByteArray& postData, const QString& headers) override;
+    bool busy() const override;
+    int readyState() const override;
+    Document& document() const override;
+    QString locationUrl() const override;
+    LoadFailure failure() const override;
+    int httpStatus() const override { return status_; }
+
+    // Stops the page; from now on every use throws BrowserClosed.
+    void abandon();
+
+private:
+    class Page;
+    void started();
+    void finished(bool ok, int status, bool httpError);
+    void snapshot();
+    void certificate(const QWebEngineCertificateError& error);
+    void checkAbandoned() const;
+
+    BrowserGroup& group_;
+    std::unique_ptr<Document> document_;
+    QUrl location_;
+    bool busy_ = false;
+    bool abandoned_ = false;
+    int readyState_ = READYSTATE_UNINITIALIZED;
+    int generation_ = 0;
+    LoadFailure failure_ = LoadFailure::None;
+    int status_ = 0;
+};
+
+}  // namespace koravel::web

@@ -1,0 +1,215 @@
+#include "ipat/IpatForms.h"
+#include "ipat/frmWebLogin.h"
+
+#include "platform/ui/Modal.h"
+#include "shell/Forms.h"
+#include "shell/Globals.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sim/IpatSite.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace koravel {
+namespace {
+
+// Qt WebEngine's sandbox refuses to run as root, as the tests may.
+const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+using sim::IpatSite;
+
+bool waitFor(const std::function<bool()>& done, int ms = 30000) { return test::WaitReal(done, ms); }
+
+void pauseReal(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// What the window showed when its login was over.
+struct Seen {
+    bool opened = false;
+    bool stillOpen = false;
+    bool firstVisible = false;
+    bool secondVisible = false;
+    QString visibleText;  // the text of the page the visible browser shows
+    QString title;
+};
+
+class WebLoginTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(kNoSandbox);
+        ResetGlobals();
+        UnregisterForms();
+        RegisterIpatForms();
+        test::OpenTestDatabase(folder);
+        gNetId = QStringLiteral("AB12CD34");
+        gKanyuNo = QStringLiteral("12345678");
+        gAnsyoNo = QStringLiteral("1234");
+        gP_ArsNo = QStringLiteral("5678");
+        site = std::make_unique<IpatSite>(test::SiteTls());
+        site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
+    }
+    void TearDown() override {
+        SetModalDriver({});
+        for (QWidget* w : LoadedForms())
+            delete w;
+        UnregisterForms();
+        gDB.reset();
+        ResetGlobals();
+    }
+    void start() {
+        ASSERT_TRUE(site->listen());
+        test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
+    }
+
+    // Chooses the menu item's command; the window is shown until its login is
+    // over, looked at and closed by "閉じる". `prepare` gets the window before it
+    // is shown, `after` once its login is over.
+    Seen login(const std::function<void(frmWebLogin&)>& after = {},
+               const std::function<void(frmWebLogin&)>& prepare = {}) {
+        Seen seen;
+        SetModalDriver([&](QDialog& d) {
+            auto& w = dynamic_cast<frmWebLogin&>(d);
+            seen.opened = true;
+            seen.title = w.windowTitle();
+            if (prepare)
+                prepare(w);
+            w.setModal(true);
+            w.show();
+            w.activateWindow();
+            EXPECT_TRUE(waitFor([&] { return w.mFirstActivate.isEmpty(); })) << "never activated";
+            EXPECT_TRUE(waitFor([&] { return !w.loginRunning(); }, 60000)) << "the login did not end";
+            if (after)
+                after(w);
+            seen.stillOpen = w.isVisible();
+            seen.firstVisible = w.WebBrowser1->isVisible();
+            seen.secondVisible = w.WebBrowser2->isVisible();
+            web::EngineBrowser* shown = seen.secondVisible ? w.WebBrowser2 : w.WebBrowser1;
+            if (seen.stillOpen)
+                seen.visibleText = shown->document().bodyText();
+            w.cmdClose->click();
+            return w.result();
+        });
+        RunCommand(QStringLiteral("IPATLogin"));
+        return seen;
+    }
+
+    test::ProgramFolder folder;
+    test::ScriptedMsgBox boxes;
+    std::unique_ptr<IpatSite> site;
+};
+
+TEST_F(WebLoginTest, LogsInToTheIpatMenuAndAgainOnEveryOpening) {
+    site->scenario().notice = true;
+    start();
+    int activations = 0;
+    const Seen seen = login([&](frmWebLogin& w) {
+        // Coming back to the window starts no second login.
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        pauseReal(1500);
+        activations = int(site->requests().size());
+    });
+    EXPECT_TRUE(seen.opened);
+    EXPECT_EQ(seen.title, QStringLiteral("JRA IPAT"));
+    EXPECT_TRUE(seen.stillOpen);
+    EXPECT_FALSE(seen.firstVisible);
+    EXPECT_TRUE(seen.secondVisible);
+    EXPECT_TRUE(seen.visibleText.contains(QStringLiteral("IPATメニュー"))) << seen.visibleText.toStdString();
+    EXPECT_TRUE(boxes.shown().empty());
+    const QStringList once{"/", "/pw_080_i.cgi", "/pw_020_i.cgi", "/pw_020_i.cgi"};
+    EXPECT_EQ(site->paths(), once);
+    EXPECT_EQ(activations, 4);
+    EXPECT_TRUE(site->problems().isEmpty()) << site->problems().join(QLatin1Char('\n')).toStdString();
+    // The subscriber post went with the credentials and without the page's own "u".
+    const sim::IpatRequest kanyu = site->requestsTo(QStringLiteral("/pw_020_i.cgi"))[0];
+    EXPECT_EQ(kanyu.names(), (QStringList{"i", "p", "r", "u", "uh", "inetid", "kn"}));
+
+    // Closed and chosen again: the login starts again from the top page.
+    const Seen again = login();
+    EXPECT_TRUE(again.secondVisible);
+    EXPECT_TRUE(again.visibleText.contains(QStringLiteral("IPATメニュー")));
+    EXPECT_EQ(site->paths(), once + once);
+    EXPECT_TRUE(site->problems().isEmpty()) << site->problems().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WebLoginTest, RefusalsShowTheirMessageAndLeaveTheWindowOnThePage) {
+    struct Case {
+        const char* name;
+        std::function<void(IpatSite&)> setup;
+        QString message;
+        bool secondVisible;
+        QString pageText;
+    };
+    const Case cases[] = {
+        {"INET-ID refused", [](IpatSite& s) { s.setCredentials({"OTHER", "12345678", "1234", "5678"}); },
+         QStringLiteral("INET-IDに誤りがあります"), true, QStringLiteral("INET-IDに誤りがあります")},
+        {"out of hours", [](IpatSite& s) { s.scenario().outOfHours = true; },
+         QStringLiteral("ただいまの時間帯はIPATはサービス時間外です"), false, QStringLiteral("お申込みを受け付けておりません。")},
+        {"a certificate of nobody trusted", [](IpatSite& s) { s.scenario().strangerCertificate = true; },
+         QStringLiteral("サーバー接続に失敗しました。"), false, QStringLiteral("ページを表示できません")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site = std::make_unique<IpatSite>(test::SiteTls());
+        site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
+        c.setup(*site);
+        start();
+        boxes.clear();
+        boxes.expect();
+        const Seen seen = login();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, c.message);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
+        EXPECT_TRUE(seen.stillOpen);
+        EXPECT_EQ(seen.secondVisible, c.secondVisible);
+        EXPECT_NE(seen.firstVisible, c.secondVisible);
+        EXPECT_TRUE(seen.visibleText.contains(c.pageText)) << seen.visibleText.toStdString();
+        if (c.name == std::string("a certificate of nobody trusted")) {
+            EXPECT_TRUE(site->requests().isEmpty());
+        }
+    }
+}
+
+TEST_F(WebLoginTest, AMissingCredentialOpensTheLoginSettingsInstead) {
+    start();
+    gP_ArsNo.clear();
+    boxes.expect();
+    const Seen seen = login();
+    EXPECT_FALSE(seen.opened);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("P-ARS番号が未設定です。"));
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("警告メッセージ"));
+    EXPECT_NE(FindForm(QStringLiteral("frmLoginSettei")), nullptr);
+    EXPECT_TRUE(site->requests().isEmpty());
+}
+
+TEST_F(WebLoginTest, ClosingDuringTheLoginStopsIt) {
+    site->scenario().faultPath = QStringLiteral("/pw_080_i.cgi");
+    site->scenario().fault = IpatSite::Fault::NeverComplete;
+    start();
+    QElapsedTimer t;
+    const Seen seen = login({}, [&](frmWebLogin& w) {
+        // The click comes while the login waits for the INET-ID post's answer.
+        QObject::connect(site.get(), &IpatSite::recorded, &w, [&] {
+            if (site->paths().endsWith(QStringLiteral("/pw_080_i.cgi")))
+                QTimer::singleShot(200, &w, [&w] { w.cmdClose->click(); });
+        });
+        t.start();
+    });
+    EXPECT_LT(t.elapsed(), 20000);  // long before the 30 seconds of the page wait
+    EXPECT_FALSE(seen.stillOpen);
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(site->paths(), (QStringList{"/", "/pw_080_i.cgi"}));
+}
+
+}  // namespace
+}  // namespace koravel
