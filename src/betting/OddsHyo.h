@@ -82,6 +82,10 @@ void ToggleSentaku(OddsHyo& table, int index);
 void SelectUpwards(OddsHyo& table, int index);
 void SetAllSentaku(OddsHyo& table, bool selected);
 
+// An odds row as a new allocation row of the bet type: purchase and latest odds its odds,
+// the mark "－", not allocated.
+KaimeHyoRec NewKaimeRow(int shubetu, const QString& kachishiki, const OddsHyoRec& row);
+
 // The selected rows as new allocation rows of the bet type, in table order, not allocated.
 KaimeHyo SelectedKaime(const OddsHyo& table, int shubetu);
 
