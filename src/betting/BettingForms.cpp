@@ -2,6 +2,7 @@
 
 #include "betting/KaimeScreen.h"
 #include "betting/frmChosei.h"
+#include "betting/frmJyoken.h"
 #include "betting/frmKin.h"
 #include "shell/Forms.h"
 
@@ -17,6 +18,7 @@ KaimeScreen* CurrentKaimeScreen() { return gScreen; }
 void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
+    RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
 }
 
 }  // namespace koravel
