@@ -1,6 +1,7 @@
 #include "analysis/OddsPagePart.h"
 
 #include "analysis/frmBunseki.h"
+#include "betting/KaimeBuild.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/KaimeStore.h"
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <array>
 
 namespace koravel {
@@ -325,12 +327,15 @@ void OddsPagePart::cmdAddShitei_Click() {
     guarded("cmdAddShitei_Click", [this] {
         if (KaimeHyoBusy(gKaimeHyo))
             return;
-        koravel::KaimeHyo rows = SelectedKaime(gOddsHyo, mOddsShubetu);
-        if (rows.empty()) {
+        if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
             MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
             return;
         }
-        gKaimeHyo.insert(gKaimeHyo.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        // A combination the table holds already is not added again.
+        KaimeAppender appender(gKaimeHyo);
+        for (const OddsHyoRec& r : gOddsHyo)
+            if (r.Sentaku == kSentakuOn)
+                appender.AppendRow(mOddsShubetu, KachishikiName(mOddsShubetu), r);
         CalcHaibun();
         ShowKaimeGokei();
         ShowKaimeHyo();
