@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cmath>
 
 namespace koravel {
 
@@ -25,6 +26,25 @@ const QString& two(int n) {
         return t;
     }();
     return texts[size_t(n)];
+}
+
+// Odds as text, "0" when not above 0. Odds are held in tenths: those take a short way.
+QString oddsText(double v) {
+    if (!(v > 0))
+        return QStringLiteral("0");
+    const double tenths = v * 10;
+    const double whole = std::nearbyint(tenths);
+    if (std::fabs(tenths - whole) < 1e-6 && whole < 1e12) {
+        const auto n = static_cast<qint64>(whole);
+        QString text = QString::number(n / 10);
+        if (n % 10 != 0) {
+            text += u'.';
+            text += QChar(char16_t(u'0' + n % 10));
+        }
+        return text;
+    }
+    const auto fixed = Money::FromDouble(v);
+    return fixed ? fixed->toString() : QStringLiteral("0");
 }
 
 QString code(int a, int b) { return two(a) + two(b); }
@@ -59,8 +79,6 @@ std::bitset<kMaxUma + 1> flags(const std::vector<int>& horses) {
     return in;
 }
 
-QString tableKey(int shubetu, const QString& kaime) { return QChar(char16_t(u'0' + shubetu)) + kaime; }
-
 const QString kSource = QStringLiteral("basKoravel.MakeKaime");
 
 // Appends the formed codes: 1 with the warning for nothing formed, else 0 (after the
@@ -72,6 +90,7 @@ int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& od
         return 1;
     }
     KaimeAppender appender(table);
+    appender.reserve(in.shubetu, codes.size());
     bool missing = false;
     for (const QString& c : codes)
         if (appender.AppendKaime(in.shubetu, in.kachishiki, c, odds) == AppendResult::NotFound)
@@ -120,23 +139,17 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
     const std::optional<HaraiRow> harai = ReadHaraiRow(race);
     const HaraiRow* payouts = harai ? &*harai : nullptr;
     static const QString select = QStringLiteral(
-        "SELECT kaime, odds1, odds2 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ");
+        "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ");
     static const QString byKaime = select + QStringLiteral("ORDER BY kaime");
     static const QString byOdds = select + QStringLiteral("AND odds1 > 0 ORDER BY odds1, kaime");
     static const QString byNinki = select + QStringLiteral("ORDER BY CASE WHEN odds1 > 0 THEN 0 ELSE 1 END, odds1, kaime");
     const QString& sql = order == KaimeOrder::Kaime ? byKaime : order == KaimeOrder::Odds ? byOdds : byNinki;
     auto rs = DB().query(sql, {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
-    const QString zero = QStringLiteral("0");
-    const auto oddsText = [&](double v) {
-        const auto fixed = v > 0 ? Money::FromDouble(v) : std::nullopt;
-        return fixed ? fixed->toString() : zero;
-    };
     std::vector<OddsHyoRec> rows;
     while (rs.next()) {
         OddsHyoRec r;
         r.Kaime = rs.text(0);
         r.Odds1 = oddsText(rs.real(1));
-        r.Odds2 = oddsText(rs.real(2));
         Harai h = LookupHarai(shubetu, r.Kaime, payouts);
         r.HaraiTanka = std::move(h.HaraiTanka);
         r.HenkanFlag = std::move(h.HenkanFlag);
@@ -148,9 +161,15 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
 KaimeAppender::KaimeAppender(KaimeHyo& table) : table_(table) {
     if (KaimeHyoBusy(table))
         throw Error(kSource, 1, QStringLiteral("資金配分の計算中は買目を追加できません。"));
-    keys_.reserve(qsizetype(table.size()));
     for (const KaimeHyoRec& r : table)
-        keys_.insert(tableKey(r.Shubetu, r.Kaime));
+        if (r.Shubetu >= 1 && r.Shubetu <= kShubetuCount)
+            keys_[size_t(r.Shubetu)].insert(r.Kaime);
+}
+
+void KaimeAppender::reserve(int shubetu, size_t count) {
+    table_.reserve(table_.size() + count);
+    if (shubetu >= 1 && shubetu <= kShubetuCount)
+        keys_[size_t(shubetu)].reserve(keys_[size_t(shubetu)].size() + qsizetype(count));
 }
 
 AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, const QString& kaime, const KaimeOdds& odds) {
@@ -161,10 +180,13 @@ AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, 
 }
 
 AppendResult KaimeAppender::AppendRow(int shubetu, const QString& kachishiki, const OddsHyoRec& o) {
-    QString key = tableKey(shubetu, o.Kaime);
-    if (keys_.contains(key))
+    if (shubetu < 1 || shubetu > kShubetuCount)
+        throw Error(kSource, 2, QStringLiteral("賭式が正しくありません。"));
+    QSet<QString>& keys = keys_[size_t(shubetu)];
+    const qsizetype before = keys.size();
+    keys.insert(o.Kaime);
+    if (keys.size() == before)
         return AppendResult::InTable;
-    keys_.insert(std::move(key));
     table_.push_back(NewKaimeRow(shubetu, kachishiki, o));
     ++appended_;
     return AppendResult::Appended;

@@ -54,6 +54,9 @@ class KaimeAppender {
 public:
     explicit KaimeAppender(KaimeHyo& table);
 
+    // Room for `count` more rows of the bet type.
+    void reserve(int shubetu, size_t count);
+
     // The first row of `odds` with the code becomes a row of bet type `shubetu` named
     // `kachishiki`, purchase and latest odds its odds, not allocated.
     AppendResult AppendKaime(int shubetu, const QString& kachishiki, const QString& kaime, const KaimeOdds& odds);
@@ -64,7 +67,7 @@ public:
 
 private:
     KaimeHyo& table_;
-    QSet<QString> keys_;
+    std::array<QSet<QString>, kShubetuCount + 1> keys_;  // combinations in the table by bet type
     int appended_ = 0;
 };
 

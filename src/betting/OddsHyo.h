@@ -16,7 +16,7 @@ struct OddsHyoRec {
     QString Sentaku;     // "□" not selected, "■" selected
     QString Kaime;       // combination code as stored in table odds
     QString Odds1;       // latest odds; "0" when not above 0
-    QString Odds2;       // empty in the odds table
+    QString Odds2;       // empty in the odds table and the work lists
     QString HaraiTanka;  // payout per 100 yen; "0" when none
     QString HenkanFlag;  // "1" refund or special payout, else "0"
     QString Mark;        // V7 mark codes of the combination's horses, one character each
