@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
+#include <vector>
 
 namespace koravel {
 
@@ -90,6 +92,24 @@ QCheckBox* check(QWidget* parent, const QString& name, int left, int top) {
 
 int rowTop(int i) { return 310 * i + 220; }
 
+// Options across their frame, each as wide as its caption, the space left shared between them.
+void spreadOptions(const std::vector<QRadioButton*>& options) {
+    if (options.empty())
+        return;
+    QWidget* frame = options.front()->parentWidget();
+    const int left = Twips(90), width = frame->width() - 2 * Twips(90);
+    int used = 0;
+    for (QRadioButton* o : options)
+        used += o->sizeHint().width();
+    const int gap = std::max(0, (width - used) / int(options.size()));
+    int x = left;
+    for (QRadioButton* o : options) {
+        const int w = o->sizeHint().width();
+        o->setGeometry(x, Twips(300), w + gap, Twips(300));
+        x += w + gap;
+    }
+}
+
 }  // namespace
 
 frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
@@ -102,12 +122,7 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     fraPattern = frame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), 90, 90, 7500, 700);
     for (int p = 1; p <= kPatterns; ++p) {
         auto* o = Named(new QRadioButton(QString::fromUtf8(kPatternNames[p]), fraPattern), QStringLiteral("optPattern_%1").arg(p));
-        o->setFont(UiFont(kFace, 9));
-        const int widths[] = {0, 1080, 780, 1080, 1230, 1620, 1380};
-        int left = 150;
-        for (int q = 1; q < p; ++q)
-            left += widths[q];
-        PlaceTwips(o, left, 300, widths[p], 300);
+        o->setFont(UiFont(kFace, 8.25));
         connect(o, &QRadioButton::clicked, this, [this, p] { optPattern_Click(p); });
         optPattern[size_t(p)] = o;
     }
@@ -115,17 +130,21 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     for (int t = 1; t <= kShubetuCount; ++t) {
         auto* o = Named(new QRadioButton(KachishikiName(t), fraKachishiki), QStringLiteral("optKachishiki_%1").arg(t));
         o->setFont(UiFont(kFace, 9));
-        PlaceTwips(o, 150 + 910 * (t - 1), 300, 900, 300);
         connect(o, &QRadioButton::clicked, this, [this, t] { optKachishiki_Click(t); });
         optKachishiki[size_t(t)] = o;
     }
+    spreadOptions({optPattern.begin() + 1, optPattern.end()});
+    spreadOptions({optKachishiki.begin() + 1, optKachishiki.end()});
 
     fraBox = frame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), 90, 1620, 7500, 6630);
     fraNagashi = frame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), 90, 1620, 7500, 6630);
     fraChakuJyunShiteiBox = frame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"), 90, 1620, 7500, 6630);
-    lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), QString(), 3700, 180, 560, 330, 11.25, true);
-    lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), QString(), 4300, 180, 560, 330, 11.25, true);
-    lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), QString(), 4900, 180, 560, 330, 11.25, true);
+    lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), QString(), 3700, 200, 560, 320, 11.25, true);
+    lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), QString(), 4300, 200, 560, 320, 11.25, true);
+    lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), QString(), 4900, 200, 560, 320, 11.25, true);
+    // The heads sit right above their column of check boxes.
+    for (QLabel* head : {lbl1chaku, lbl2chaku, lbl3chaku})
+        head->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
     for (int i = 1; i <= kUma; ++i) {
         const int top = rowTop(i);
         const QString n = QString::number(i);

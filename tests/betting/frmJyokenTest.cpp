@@ -144,6 +144,11 @@ protected:
 TEST_F(frmJyokenTest, LoadShowsTheStartersAndRestoresTheChoices) {
     frmJyoken& f = open();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("買目条件指定"));
+    // Every option shows its whole caption inside its frame.
+    for (QRadioButton* o : f.findChildren<QRadioButton*>()) {
+        EXPECT_GE(o->width(), o->sizeHint().width()) << o->objectName().toStdString();
+        EXPECT_LE(o->geometry().right(), o->parentWidget()->width()) << o->objectName().toStdString();
+    }
     EXPECT_EQ(f.mUmaSuu, 6);
     EXPECT_EQ(std::vector<int>(f.mOddsUmu.begin() + 1, f.mOddsUmu.end()), std::vector<int>({1, 0, 0, 1, 0, 0, 0, 1}));
     for (int i = 1; i <= 18; ++i) {
