@@ -101,6 +101,7 @@ public:
     bool CalcHaibun() override;
     void ShowKaimeGokei() override;
     void ShowKaimeHyo() override;
+    RaceKey KaimeRace() const override { return mScreen ? mScreen->race() : KaimeScreen::KaimeRace(); }
 
 private:
     void optKachishiki_Click(int index);

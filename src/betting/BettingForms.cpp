@@ -5,12 +5,15 @@
 #include "betting/frmJyoken.h"
 #include "betting/frmKin.h"
 #include "shell/Forms.h"
+#include "shell/Globals.h"
 
 namespace koravel {
 
 namespace {
 KaimeScreen* gScreen = nullptr;
 }  // namespace
+
+RaceKey KaimeScreen::KaimeRace() const { return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo}; }
 
 void SetKaimeScreen(KaimeScreen* screen) { gScreen = screen; }
 KaimeScreen* CurrentKaimeScreen() { return gScreen; }

@@ -35,7 +35,12 @@ const char* const kPatternNames[frmJyoken::kPatterns + 1] = {"", "ボックス",
 // Popularity ranks of each bet type: its combinations with 18 runners and 8 brackets.
 constexpr int kNinkiCount[kShubetuCount + 1] = {0, 18, 18, 36, 153, 153, 306, 816, 4896};
 
-RaceKey currentRace() { return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo}; }
+// The race of the analysis screen's table.
+RaceKey currentRace() {
+    if (const KaimeScreen* screen = CurrentKaimeScreen())
+        return screen->KaimeRace();
+    return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
+}
 
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
@@ -227,7 +232,8 @@ void frmJyoken::Form_Load() {
     DisableMainForms(this);
     Guard(QStringLiteral("frmJyoken.Form_Load"), [this] {
         move(0, 0);
-        const RaceKey race = currentRace();
+        mRace = currentRace();
+        const RaceKey& race = mRace;
         mOddsUmu.fill(0);
         auto counts = DB().query(QStringLiteral("SELECT shubetu, count(*) FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND "
                                                 "raceNo = ? GROUP BY shubetu"),
@@ -457,7 +463,7 @@ void frmJyoken::cmdOK_Click() {
             SaveSetting(QStringLiteral("optPattern"), QString::number(p));
         if (t > 0)
             SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
-        const RaceKey race = currentRace();
+        const RaceKey& race = mRace;
         const QString name = t > 0 ? optKachishiki[size_t(t)]->text() : QString();
 
         KaimeBuildInput in;

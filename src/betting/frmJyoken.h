@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/RaceKey.h"
+
 #include <QWidget>
 #include <array>
 
@@ -80,6 +82,7 @@ private:
     void showThirdColumn(bool shown);
     void runTail();
 
+    RaceKey mRace;                        // the race of the table, taken at Load
     std::array<bool, kUma + 1> mShown{};  // the row of a starter is shown
 };
 

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace koravel;
 using namespace koravel::test;
 
@@ -34,7 +36,9 @@ public:
     }
     void ShowKaimeGokei() override { ++gokei; }
     void ShowKaimeHyo() override { ++hyo; }
+    RaceKey KaimeRace() const override { return race ? *race : KaimeScreen::KaimeRace(); }
     int calc = 0, gokei = 0, hyo = 0;
+    std::optional<RaceKey> race;  // the screen's own race
 };
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -416,4 +420,16 @@ TEST_F(frmJyokenTest, ClearThenCloseLeavesAnEmptyTable) {
     EXPECT_EQ(screen.gokei, 2);
     find<QPushButton>(QStringLiteral("cmdClose"))->click();
     EXPECT_TRUE(gKaimeHyo.empty());
+}
+
+TEST_F(frmJyokenTest, BuildsForTheRaceOfTheTableWhateverDayTheRaceListShows) {
+    screen.race = kRaceA;
+    gKaisaibi = QStringLiteral("20260329");
+    frmJyoken& f = open();
+    EXPECT_EQ(f.mUmaSuu, 6);
+    choose(1, 4);
+    check("chkNo", {1, 2});
+    gRaceNo = kRaceB.raceNo;
+    ok();
+    EXPECT_EQ(codes(), QStringList{QStringLiteral("0102")});
 }
