@@ -3,11 +3,17 @@
 // against the raw sorted read of the same rows through one prepared statement of the
 // sqlite3 API; then the allocation of those rows by each method.
 //
+// Then a trifecta box of all the race's runners appended to an empty allocation table and
+// allocated (the condition window's OK: work list, forming, appending, equal method), against
+// the raw read of the race's trifecta odds:
+//   append ratio R   (raw seconds over append seconds)
+//
 // Each timing is the best of its runs, load and raw read taken in turns. The last line is
 //   ratio R      (raw seconds over load seconds, the worst of the three orders)
 #define SQLITE_HAS_CODEC 1
 
 #include "bench/support/DemoDay.h"
+#include "betting/KaimeBuild.h"
 #include "betting/KaimeHyo.h"
 #include "betting/OddsHyo.h"
 #include "platform/Error.h"
@@ -134,6 +140,38 @@ int main(int argc, char** argv) {
             std::printf("%-22s %10.5f %10.5f %8.2f\n", names[*order - '1'], load, read, read / load);
             worst = std::min(worst, read / load);
         }
+        // The box of every runner, appended to an empty table and allocated.
+        const int runners = DB().scalar(QStringLiteral("SELECT count(*) FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND JyoCD = ? "
+                                                       "AND RaceNum = ? AND Umaban <> '00'"),
+                                        {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo})
+                                .toInt();
+        KaimeBuildInput box;
+        box.shubetu = 8;
+        box.kachishiki = KachishikiName(8);
+        box.umaSuu = runners;
+        for (int h = 1; h <= runners; ++h)
+            box.horses.push_back(h);
+        HaibunInputs equal;
+        equal.unit = Money::FromWhole(100);
+        double append = 1e9, read = 1e9;
+        KaimeHyo built;
+        for (int run = 0; run < kRuns; ++run) {
+            built.clear();
+            QElapsedTimer clock;
+            clock.start();
+            QString warning;
+            const int result = MakeBoxKaime(built, race, box, [&](const QString& text) { warning = text; });
+            if (result != 0 || !warning.isEmpty())
+                throw Error(QStringLiteral("bench_betting"), 4, QStringLiteral("the box was refused: ") + warning);
+            CalcHaibun(built, equal, {});
+            append = best(append, clock.nsecsElapsed() / 1e9);
+            int rows = 0;
+            read = best(read, rawRead(raw, race, QStringLiteral("1"), rows));
+        }
+        if (int(built.size()) != combinations || built.back().KonyuKin != QLatin1String("100"))
+            throw Error(QStringLiteral("bench_betting"), 5, QStringLiteral("the box did not append every combination"));
+        std::printf("box of %d appended       %10.5f %10.5f  %zu rows, append ratio %.2f\n", runners, append, read, built.size(),
+                    read / append);
         sqlite3_close(raw);
 
         // The allocation of every row: the race's odds as they are (their inverses sum above 1,

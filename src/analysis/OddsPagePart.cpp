@@ -2,6 +2,7 @@
 
 #include "analysis/TohyoPart.h"
 #include "analysis/frmBunseki.h"
+#include "betting/KaimeBuild.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/KaimeStore.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <array>
 
 namespace koravel {
@@ -100,6 +102,7 @@ public:
     bool CalcHaibun() override;
     void ShowKaimeGokei() override;
     void ShowKaimeHyo() override;
+    RaceKey KaimeRace() const override { return mScreen ? mScreen->race() : KaimeScreen::KaimeRace(); }
 
 private:
     void optKachishiki_Click(int index);
@@ -326,12 +329,15 @@ void OddsPagePart::cmdAddShitei_Click() {
     guarded("cmdAddShitei_Click", [this] {
         if (KaimeHyoBusy(gKaimeHyo))
             return;
-        koravel::KaimeHyo rows = SelectedKaime(gOddsHyo, mOddsShubetu);
-        if (rows.empty()) {
+        if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
             MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
             return;
         }
-        gKaimeHyo.insert(gKaimeHyo.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        // A combination the table holds already is not added again.
+        KaimeAppender appender(gKaimeHyo);
+        for (const OddsHyoRec& r : gOddsHyo)
+            if (r.Sentaku == kSentakuOn)
+                appender.AppendRow(mOddsShubetu, KachishikiName(mOddsShubetu), r);
         CalcHaibun();
         ShowKaimeGokei();
         ShowKaimeHyo();

@@ -2,8 +2,10 @@
 
 #include "betting/KaimeScreen.h"
 #include "betting/frmChosei.h"
+#include "betting/frmJyoken.h"
 #include "betting/frmKin.h"
 #include "shell/Forms.h"
+#include "shell/Globals.h"
 
 namespace koravel {
 
@@ -11,12 +13,15 @@ namespace {
 KaimeScreen* gScreen = nullptr;
 }  // namespace
 
+RaceKey KaimeScreen::KaimeRace() const { return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo}; }
+
 void SetKaimeScreen(KaimeScreen* screen) { gScreen = screen; }
 KaimeScreen* CurrentKaimeScreen() { return gScreen; }
 
 void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
+    RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
 }
 
 }  // namespace koravel

@@ -2,7 +2,7 @@
 
 namespace koravel {
 
-// Makes the windows of the allocation known to the window registry: frmChosei, frmKin.
+// Makes the windows of the allocation known to the window registry: frmChosei, frmKin, frmJyoken.
 void RegisterBettingForms();
 
 }  // namespace koravel

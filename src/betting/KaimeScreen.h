@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/RaceKey.h"
+
 namespace koravel {
 
 // The window that shows the allocation table (the analysis screen), as the betting
@@ -12,6 +14,9 @@ public:
     virtual bool CalcHaibun() = 0;
     virtual void ShowKaimeGokei() = 0;
     virtual void ShowKaimeHyo() = 0;
+    // The race whose table the screen shows; the shared current race unless the screen
+    // keeps its own (the race list may choose another day meanwhile).
+    virtual RaceKey KaimeRace() const;
 };
 
 // The screen registers itself while it is open; nullptr when none is.

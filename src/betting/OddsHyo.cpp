@@ -364,22 +364,25 @@ void SetAllSentaku(OddsHyo& table, bool selected) {
         r.Sentaku = selected ? kSentakuOn : kSentakuOff;
 }
 
+KaimeHyoRec NewKaimeRow(int shubetu, const QString& kachishiki, const OddsHyoRec& o) {
+    KaimeHyoRec r;
+    r.Shubetu = short(shubetu);
+    r.Kachishiki = kachishiki;
+    r.Kaime = o.Kaime;
+    r.KonyuOdds = o.Odds1;
+    r.SaishinOdds = o.Odds1;
+    r.OddsHendo = QStringLiteral("－");
+    r.HaraiTanka = o.HaraiTanka;
+    r.HenkanFlag = o.HenkanFlag;
+    return r;
+}
+
 KaimeHyo SelectedKaime(const OddsHyo& table, int shubetu) {
     KaimeHyo rows;
-    for (const OddsHyoRec& o : table) {
-        if (o.Sentaku != kSentakuOn)
-            continue;
-        KaimeHyoRec r;
-        r.Shubetu = short(shubetu);
-        r.Kachishiki = KachishikiName(shubetu);
-        r.Kaime = o.Kaime;
-        r.KonyuOdds = o.Odds1;
-        r.SaishinOdds = o.Odds1;
-        r.OddsHendo = QStringLiteral("－");
-        r.HaraiTanka = o.HaraiTanka;
-        r.HenkanFlag = o.HenkanFlag;
-        rows.push_back(std::move(r));
-    }
+    const QString name = KachishikiName(shubetu);
+    for (const OddsHyoRec& o : table)
+        if (o.Sentaku == kSentakuOn)
+            rows.push_back(NewKaimeRow(shubetu, name, o));
     return rows;
 }
 

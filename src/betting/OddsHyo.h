@@ -16,7 +16,7 @@ struct OddsHyoRec {
     QString Sentaku;     // "□" not selected, "■" selected
     QString Kaime;       // combination code as stored in table odds
     QString Odds1;       // latest odds; "0" when not above 0
-    QString Odds2;       // empty in the odds table
+    QString Odds2;       // empty in the odds table and the work lists
     QString HaraiTanka;  // payout per 100 yen; "0" when none
     QString HenkanFlag;  // "1" refund or special payout, else "0"
     QString Mark;        // V7 mark codes of the combination's horses, one character each
@@ -81,6 +81,10 @@ OddsHyoLine OddsHyoLineOf(const OddsHyoRec& row, int index, int shubetu);
 void ToggleSentaku(OddsHyo& table, int index);
 void SelectUpwards(OddsHyo& table, int index);
 void SetAllSentaku(OddsHyo& table, bool selected);
+
+// An odds row as a new allocation row of the bet type: purchase and latest odds its odds,
+// the mark "－", not allocated.
+KaimeHyoRec NewKaimeRow(int shubetu, const QString& kachishiki, const OddsHyoRec& row);
 
 // The selected rows as new allocation rows of the bet type, in table order, not allocated.
 KaimeHyo SelectedKaime(const OddsHyo& table, int shubetu);
