@@ -6,12 +6,16 @@
 
 #include <QElapsedTimer>
 #include <exception>
+#include <utility>
 
 namespace koravel {
 
 namespace {
 
 constexpr int kYieldMs = 20;
+// While a read runs, the log of written pages is copied into the database once it
+// holds this many pages instead of every thousand: each copy syncs the disk twice.
+constexpr int kReadCheckpointPages = 16384;
 
 }  // namespace
 
@@ -21,7 +25,26 @@ struct Batch {
     int depth = 0;                                // ImportBatch objects alive
     std::optional<Database::Transaction> tx;      // the rows of the records read so far
     QElapsedTimer sinceCommit;
+    QVariant checkpointPages;                     // the connection's own setting, while a read runs
 };
+
+// The connection's checkpoint size while a read runs, and back after it.
+void holdCheckpoints(Batch& b) {
+    if (!gDB || !gDB->isOpen())
+        return;
+    b.checkpointPages = gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+    gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kReadCheckpointPages));
+}
+
+void releaseCheckpoints(Batch& b) noexcept {
+    const QVariant pages = std::exchange(b.checkpointPages, QVariant());
+    if (!pages.isValid() || !gDB || !gDB->isOpen())
+        return;
+    try {
+        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages.toLongLong()));
+    } catch (...) {
+    }
+}
 
 Batch& batch() {
     static Batch b;
@@ -45,21 +68,33 @@ void commitBatch(bool quietly) {
 
 }  // namespace
 
-ImportBatch::ImportBatch() { ++batch().depth; }
+ImportBatch::ImportBatch() {
+    if (batch().depth++ == 0)
+        holdCheckpoints(batch());
+}
 
 ImportBatch::~ImportBatch() {
     if (finished_)
         return;
-    if (--batch().depth == 0)
+    if (--batch().depth == 0) {
         commitBatch(true);
+        releaseCheckpoints(batch());
+    }
 }
 
 void ImportBatch::finish() {
     if (finished_)
         return;
     finished_ = true;
-    if (--batch().depth == 0)
-        commitBatch(false);
+    if (--batch().depth == 0) {
+        try {
+            commitBatch(false);
+        } catch (...) {
+            releaseCheckpoints(batch());
+            throw;
+        }
+        releaseCheckpoints(batch());
+    }
 }
 
 void ImportYield() {
