@@ -915,6 +915,8 @@ class MemoryJVLink : public JVLink {
 public:
     std::deque<std::deque<QByteArray>> files;
     int endCode = kJVOk;
+    // Where the record read last came from: its file and its place in it.
+    int file = -1, place = -1;
 
     int JVInit(const QString&) override { return kJVOk; }
     int JVOpen(const QString&, const QString&, int, int& readCount, int& downloadCount, QString& stamp) override {
@@ -931,17 +933,24 @@ public:
             return endCode;
         if (files.front().empty()) {
             files.pop_front();
+            ++file_;
+            place_ = 0;
             return kJVReadEndOfFile;
         }
         buffer = files.front().front();
         files.front().pop_front();
+        file = file_;
+        place = place_++;
         if (buffer.size() > size)
             return kJVFileBroken;
         return int(buffer.size());
     }
     int JVSkip() override {
-        if (!files.empty())
+        if (!files.empty()) {
             files.pop_front();
+            ++file_;
+            place_ = 0;
+        }
         return kJVOk;
     }
     int JVClose() override {
@@ -949,6 +958,9 @@ public:
         return kJVOk;
     }
     int JVSetUIProperties() override { return kJVOk; }
+
+private:
+    int file_ = 0, place_ = 0;
 };
 
 class QuietLabel : public JVMessage {
@@ -963,8 +975,12 @@ private:
 struct Pending {
     QByteArray record;
     QString mutation;
+    Fate fate = Fate::Rejected;
     QString importer;  // empty: the dispatch passes it on to no importer
     Prediction prediction;
+    int file = -1, place = -1;  // in a read from memory
+    QString labelBefore;
+    std::optional<QString> label;  // the text the dispatch must leave in the label
 };
 
 class Fuzzer : public JVLink {
@@ -1005,6 +1021,9 @@ private:
     QString day_;
 
     JVLink* inner_ = nullptr;
+    MemoryJVLink* memory_ = nullptr;  // the inner component when the read is from memory
+    QuietLabel label_;
+    std::optional<std::pair<int, int>> next_;  // where the next record must come from, in a read from memory
     QString spec_;  // of the running read; empty: stored
     QHash<QByteArray, QString> mutationOf_;  // record bytes handed out -> its mutations
     std::optional<Pending> pending_;
@@ -1025,6 +1044,18 @@ void Fuzzer::finding(const QString& kind, const QString& text) {
 }
 
 int Fuzzer::JVRead(QByteArray& buffer, int size, QString& fileName) {
+    if (pending_) {
+        // After a skipped record its file is done with; after any other, the read goes on in it.
+        if (memory_)
+            next_ = pending_->fate == Fate::Skipped ? std::pair{pending_->file + 1, -1}
+                                                     : std::pair{pending_->file, pending_->place + 1};
+        if (pending_->label && label_.text() != *pending_->label) {
+            ++s_.ruleBroken;
+            finding(QStringLiteral("rule"), QStringLiteral("%1 record: the label reads \"%2\", not \"%3\"")
+                                                .arg(QString::fromLatin1(pending_->record.left(2).toHex()), label_.text(),
+                                                     *pending_->label));
+        }
+    }
     check(false);
     const int rc = inner_->JVRead(buffer, size, fileName);
     if (rc <= 0)
@@ -1034,10 +1065,34 @@ int Fuzzer::JVRead(QByteArray& buffer, int size, QString& fileName) {
     Pending p;
     p.record = buffer;
     p.mutation = mutationOf_.value(buffer, QStringLiteral("read from a file"));
+    if (memory_) {
+        p.file = memory_->file;
+        p.place = memory_->place;
+        const bool follows = !next_ || (next_->second < 0 ? p.file >= next_->first && p.place == 0
+                                                         : (p.file == next_->first && p.place == next_->second) ||
+                                                               (p.file > next_->first && p.place == 0));
+        if (!follows) {
+            ++s_.ruleBroken;
+            finding(QStringLiteral("rule"), QStringLiteral("record %1 of file %2 read after record %3 of file %4")
+                                                .arg(p.place + 1).arg(p.file + 1).arg(next_->second).arg(next_->first + 1));
+        }
+    }
     QString importer;
-    if (dispatchOf(buffer, spec_, importer) == Fate::Imported && passes(buffer, filterOf(importer))) {
+    p.fate = dispatchOf(buffer, spec_, importer);
+    if (p.fate == Fate::Imported && passes(buffer, filterOf(importer))) {
         p.importer = importer;
         p.prediction = predict(importer, buffer);
+    }
+    p.labelBefore = label_.text();
+    if (p.fate == Fate::Skipped) {
+        // A stored read names the types it does not know; what it passes over on purpose, and
+        // what a real-time read passes over, leave the label as it was.
+        static const QStringList quiet = {"O1", "O2", "O3", "O4", "O5", "O6", "UM", "KS", "CH", "BR",
+                                          "BN", "RC", "TK", "HN", "SK", "HC"};
+        const QString type = QString::fromLatin1(buffer.left(2));
+        p.label = spec_.isEmpty() && !quiet.contains(type)
+                      ? QStringLiteral("未対応のデータ:") + type + QStringLiteral("をスキップします")
+                      : p.labelBefore;
     }
     DB().execute(QStringLiteral("DELETE FROM temp.fuzzlog"));
     pending_ = std::move(p);
@@ -1193,9 +1248,11 @@ void Fuzzer::oneRead() {
         static const int ends[] = {kJVFileBroken, kJVDownloading, kJVFileMissing, -999};
         memory.endCode = rng_.chance(0.05) ? ends[rng_.below(4)] : kJVOk;
         inner_ = &memory;
+        memory_ = &memory;
     }
+    next_.reset();
 
-    QuietLabel label;
+    QuietLabel& label = label_;
     bool failed = false;
     try {
         if (spec_.isEmpty()) {
@@ -1219,6 +1276,7 @@ void Fuzzer::oneRead() {
     }
     check(failed);
     inner_ = nullptr;
+    memory_ = nullptr;
     mutationOf_.clear();
 }
 
