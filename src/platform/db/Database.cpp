@@ -108,7 +108,7 @@ void bindInPlace(sqlite3_stmt* stmt, const QVariantList& params, QByteArray& tex
         bindAll(stmt, params);
         return;
     }
-    texts.clear();
+    texts.resize(0);  // keeps its capacity for the next run
     qsizetype ends[kMost];
     bool isText[kMost];
     for (int i = 0; i < params.size(); ++i) {
