@@ -13,9 +13,10 @@ namespace koravel {
 namespace {
 
 constexpr int kYieldMs = 20;
-// While a read runs, the log of written pages is copied into the database once it
-// holds this many pages instead of every thousand: each copy syncs the disk twice.
-constexpr int kReadCheckpointPages = 16384;
+// While an import runs, the log of written pages is copied into the database once
+// it holds this many pages instead of every thousand: each copy syncs the disk
+// twice, and a page written again meanwhile is copied once.
+constexpr int kReadCheckpointPages = 65536;
 
 }  // namespace
 
@@ -25,25 +26,16 @@ struct Batch {
     int depth = 0;                                // ImportBatch objects alive
     std::optional<Database::Transaction> tx;      // the rows of the records read so far
     QElapsedTimer sinceCommit;
-    QVariant checkpointPages;                     // the connection's own setting, while a read runs
 };
 
-// The connection's checkpoint size while a read runs, and back after it.
-void holdCheckpoints(Batch& b) {
-    if (!gDB || !gDB->isOpen())
-        return;
-    b.checkpointPages = gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
-    gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kReadCheckpointPages));
-}
+struct Hold {
+    int depth = 0;            // ImportHold objects alive
+    QVariant checkpointPages;  // the connection's own setting
+};
 
-void releaseCheckpoints(Batch& b) noexcept {
-    const QVariant pages = std::exchange(b.checkpointPages, QVariant());
-    if (!pages.isValid() || !gDB || !gDB->isOpen())
-        return;
-    try {
-        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages.toLongLong()));
-    } catch (...) {
-    }
+Hold& hold() {
+    static Hold h;
+    return h;
 }
 
 Batch& batch() {
@@ -68,33 +60,71 @@ void commitBatch(bool quietly) {
 
 }  // namespace
 
-ImportBatch::ImportBatch() {
-    if (batch().depth++ == 0)
-        holdCheckpoints(batch());
+ImportHold::ImportHold() {
+    Hold& h = hold();
+    if (h.depth++ > 0 || !gDB || !gDB->isOpen())
+        return;
+    try {
+        h.checkpointPages = gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kReadCheckpointPages));
+    } catch (...) {
+        --h.depth;
+        throw;
+    }
 }
+
+ImportHold::~ImportHold() {
+    Hold& h = hold();
+    if (--h.depth > 0)
+        return;
+    const QVariant pages = std::exchange(h.checkpointPages, QVariant());
+    if (!pages.isValid() || !gDB || !gDB->isOpen())
+        return;
+    try {
+        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages.toLongLong()));
+        // What the import left in the log goes into the database now, not at some later write.
+        if (!gDB->inTransaction())
+            gDB->scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (...) {
+    }
+}
+
+ImportBatch::ImportBatch() { ++batch().depth; }
 
 ImportBatch::~ImportBatch() {
     if (finished_)
         return;
-    if (--batch().depth == 0) {
+    if (--batch().depth == 0)
         commitBatch(true);
-        releaseCheckpoints(batch());
-    }
 }
 
 void ImportBatch::finish() {
     if (finished_)
         return;
     finished_ = true;
-    if (--batch().depth == 0) {
-        try {
-            commitBatch(false);
-        } catch (...) {
-            releaseCheckpoints(batch());
-            throw;
-        }
-        releaseCheckpoints(batch());
+    if (--batch().depth == 0)
+        commitBatch(false);
+}
+
+void RunImportDeletes(const std::function<void()>& deletes) {
+    if (!gDB || !gDB->isOpen()) {
+        deletes();
+        return;
     }
+    Database& db = *gDB;
+    const QVariant zeroed = db.scalar(QStringLiteral("PRAGMA secure_delete"));
+    const auto restore = [&] { db.scalar(QStringLiteral("PRAGMA secure_delete = %1").arg(zeroed.toInt())); };
+    db.scalar(QStringLiteral("PRAGMA secure_delete = 0"));
+    try {
+        deletes();
+    } catch (...) {
+        try {
+            restore();
+        } catch (...) {
+        }
+        throw;
+    }
+    restore();
 }
 
 void ImportYield() {

@@ -1,10 +1,13 @@
 // The import's fast paths: the statement run again without a lookup, its texts
-// bound in place, and the checkpoint size held while a read runs.
+// bound in place, the checkpoint size held while an import runs, and the
+// command's deletes that do not zero the space they free.
 
 #include "platform/Error.h"
 #include "racedata/JVDispatch.h"
 #include "racedata/JVDownload.h"
+#include "racedata/ImportSupport.h"
 #include "racedata/JVImporters.h"
+#include "racedata/JVMessage.h"
 #include "tests/racedata/ImportFixture.h"
 #include "tests/support/ScriptedJVLink.h"
 
@@ -96,4 +99,50 @@ TEST_F(ImportSpeedTest, AReadHoldsCheckpointsAndGivesTheSettingBack) {
     EXPECT_THROW(ReadJVData(failing, label), std::runtime_error);
     EXPECT_EQ(pages(), 500);
     ClearImporters();
+}
+
+TEST_F(ImportSpeedTest, ACommandHoldsCheckpointsOverAllItsDownloads) {
+    RegisterJVImporters();
+    const auto pages = [] { return DB().scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt(); };
+    DB().scalar(QStringLiteral("PRAGMA wal_autocheckpoint = 500"));
+    ScriptedJVLink jv;
+    jv.JVInit("UNKNOWN");
+    jv.realtime("0B12", "20080525").records({RaceRecord("RA", 1272)}).end();
+    jv.realtime("0B14", "20080525").records({RaceRecord("RA", 1272)}).end();
+    struct Window : JVWindow {
+        void setText(const QString& t) override { shown = t; }
+        QString text() const override { return shown; }
+        void enableControls() override {}
+        QString shown;
+    } window;
+    int between = 0;
+    {
+        JVCommand command(jv, window);
+        EXPECT_TRUE(command.realtime("0B12", "20080525"));
+        between = pages();  // one read has ended, the command goes on
+        EXPECT_TRUE(command.realtime("0B14", "20080525", [&] { DB().execute(QStringLiteral("DELETE FROM RACE")); }));
+    }
+    EXPECT_GT(between, 500);
+    EXPECT_EQ(pages(), 500);
+    EXPECT_EQ(Count(QStringLiteral("RACE")), 1);
+    ClearImporters();
+}
+
+TEST_F(ImportSpeedTest, ACommandsDeletesLeaveTheSpaceAsItIsAndGiveTheSettingBack) {
+    const auto zeroed = [] { return DB().scalar(QStringLiteral("PRAGMA secure_delete")).toInt(); };
+    const int before = zeroed();
+    ASSERT_EQ(before, 1);
+    int inside = -1;
+    SeedRunners({"01", "02"});
+    RunImportDeletes([&] {
+        inside = zeroed();
+        DB().execute(QStringLiteral("DELETE FROM UMA_RACE WHERE Umaban = ?"), {"01"});
+    });
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(zeroed(), before);
+    EXPECT_EQ(Count(QStringLiteral("UMA_RACE")), 1);
+
+    // A delete that fails leaves the setting as it was, and its failure goes on.
+    EXPECT_THROW(RunImportDeletes([] { DB().execute(QStringLiteral("DELETE FROM NoSuchTable")); }), Error);
+    EXPECT_EQ(zeroed(), before);
 }
