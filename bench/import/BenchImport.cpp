@@ -3,10 +3,11 @@
 // the same rows inserted straight into a fresh kd.mdb with one prepared
 // statement per table inside one transaction.
 //
-// Each timing is the best of five runs, import and raw insert taken in turns.
+// Five runs, import and raw insert taken in turns; each run gives its ratio.
 // An untimed pass with counting triggers tells the rows the import wrote per
 // table, the odds of the stored read that the real-time reads replace
-// included; the raw insert writes the rows the import kept. The last line is
+// included; the raw insert writes the rows the import kept. It prints the
+// best and the median run, and its last line is the median run's
 //   ratio R      (import rows written per second over raw rows per second)
 #define SQLITE_HAS_CODEC 1
 
@@ -36,7 +37,7 @@ namespace {
 
 const QString kPassword = QStringLiteral("bench-password-1");
 const QString kDay = QStringLiteral("20260322");
-// Each timing is the best of this many runs.
+// Runs of each, taken in turns.
 constexpr int kRuns = 5;
 
 QString newDatabase(const QTemporaryDir& dir, const QString& name) {
@@ -192,9 +193,12 @@ int main(int argc, char** argv) {
         const QMap<QString, qint64> written = countWrites(data);
         gDB.reset();
 
-        // Timed, best of kRuns, taken in turns so that both see the machine alike: the
+        // Timed, kRuns of each, taken in turns so that both see the machine alike: the
         // import into a new kd.mdb, then the rows it kept straight into another.
-        double importSeconds = 1e9, rawSeconds = 1e9;
+        struct Run {
+            double importSeconds, rawSeconds;
+        };
+        std::vector<Run> runs;
         QMap<QString, qint64> read, kept;
         std::vector<Table> tables;
         for (int run = 0; run < kRuns; ++run) {
@@ -202,13 +206,13 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             read = importDay(data);
-            importSeconds = std::min(importSeconds, clock.nsecsElapsed() / 1e9);
+            const double importSeconds = clock.nsecsElapsed() / 1e9;
             if (run == 0) {
                 kept = TableRows();
                 tables = readBack();
             }
             gDB.reset();
-            rawSeconds = std::min(rawSeconds, insertRaw(newDatabase(dir, QStringLiteral("raw%1.mdb").arg(run)), tables));
+            runs.push_back({importSeconds, insertRaw(newDatabase(dir, QStringLiteral("raw%1.mdb").arg(run)), tables)});
         }
 
         qint64 records = 0;
@@ -222,14 +226,21 @@ int main(int argc, char** argv) {
             std::printf("%-22s %10lld %10lld\n", qPrintable(t), static_cast<long long>(written.value(t)),
                         static_cast<long long>(kept.value(t)));
         const qint64 importRows = total(written), rawRows = total(kept);
-        const double importRate = importRows / importSeconds, rawRate = rawRows / rawSeconds;
-        std::printf("best of %d runs each, in turns\n", kRuns);
-        std::printf("import: %lld rows written in %.3f s: %.0f rows/s\n", static_cast<long long>(importRows),
-                    importSeconds, importRate);
-        std::printf("raw:    %lld rows inserted in %.3f s: %.0f rows/s\n", static_cast<long long>(rawRows), rawSeconds,
-                    rawRate);
-        std::printf("time ratio (raw seconds over import seconds) %.2f\n", rawSeconds / importSeconds);
-        std::printf("ratio %.2f\n", importRate / rawRate);
+        const auto ratioOf = [&](const Run& r) { return (importRows / r.importSeconds) / (rawRows / r.rawSeconds); };
+        std::printf("%d runs each, in turns: import %lld rows written, raw %lld rows inserted\n", kRuns,
+                    static_cast<long long>(importRows), static_cast<long long>(rawRows));
+        for (size_t i = 0; i < runs.size(); ++i)
+            std::printf("run %zu: import %.3f s (%.0f rows/s), raw %.3f s (%.0f rows/s), ratio %.2f\n", i + 1,
+                        runs[i].importSeconds, importRows / runs[i].importSeconds, runs[i].rawSeconds,
+                        rawRows / runs[i].rawSeconds, ratioOf(runs[i]));
+        std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return ratioOf(a) < ratioOf(b); });
+        const Run& best = runs.back();
+        const Run& median = runs[runs.size() / 2];
+        std::printf("best ratio %.2f (import %.3f s, raw %.3f s)\n", ratioOf(best), best.importSeconds,
+                    best.rawSeconds);
+        std::printf("median ratio %.2f (import %.3f s, raw %.3f s)\n", ratioOf(median), median.importSeconds,
+                    median.rawSeconds);
+        std::printf("ratio %.2f\n", ratioOf(median));
         return 0;
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_import: %s\n", e.description().toLocal8Bit().constData());

@@ -52,14 +52,26 @@ std::vector<OddsEntry> parseOdds(const QByteArray& rec, const OddsLayout& l) {
         const std::int32_t first = GetFieldLng(rec, b, l.numberLen);
         if (first < 1 || first > l.lastFirst)
             continue;
-        QString kaime;
-        kaime.reserve(l.numbers * l.numberLen);
+        // Two digits per horse, written in place; a frame, or a number that is
+        // not one of 0 to 99, as its plain number.
+        std::int32_t n[3] = {first, 0, 0};
+        bool twoDigits = l.numberLen == 2;
         for (int k = 0; k < l.numbers; ++k) {
-            const std::int32_t n = k ? GetFieldLng(rec, b + l.numberLen * k, l.numberLen) : first;
-            if (n >= 0 && n < 100 && l.numberLen == 2)
-                kaime += Digits(n, 2);
-            else
-                kaime += QString::number(n);
+            if (k)
+                n[k] = GetFieldLng(rec, b + l.numberLen * k, l.numberLen);
+            twoDigits = twoDigits && n[k] >= 0 && n[k] < 100;
+        }
+        QString kaime;
+        if (twoDigits) {
+            QChar d[6];
+            for (int k = 0; k < l.numbers; ++k) {
+                d[2 * k] = QChar(u'0' + n[k] / 10);
+                d[2 * k + 1] = QChar(u'0' + n[k] % 10);
+            }
+            kaime = QString(d, 2 * l.numbers);
+        } else {
+            for (int k = 0; k < l.numbers; ++k)
+                kaime += l.numberLen == 2 && n[k] >= 0 && n[k] < 100 ? Digits(n[k], 2) : QString::number(n[k]);
         }
         const std::int32_t odds = GetFieldOdds(rec, b + l.numberLen * l.numbers, l.oddsLen);
         out.push_back({kaime, odds / 10.0});

@@ -6,12 +6,17 @@
 
 #include <QElapsedTimer>
 #include <exception>
+#include <utility>
 
 namespace koravel {
 
 namespace {
 
 constexpr int kYieldMs = 20;
+// While an import runs, the log of written pages is copied into the database once
+// it holds this many pages instead of every thousand: each copy syncs the disk
+// twice, and a page written again meanwhile is copied once.
+constexpr int kReadCheckpointPages = 65536;
 
 }  // namespace
 
@@ -22,6 +27,16 @@ struct Batch {
     std::optional<Database::Transaction> tx;      // the rows of the records read so far
     QElapsedTimer sinceCommit;
 };
+
+struct Hold {
+    int depth = 0;            // ImportHold objects alive
+    QVariant checkpointPages;  // the connection's own setting
+};
+
+Hold& hold() {
+    static Hold h;
+    return h;
+}
 
 Batch& batch() {
     static Batch b;
@@ -45,6 +60,35 @@ void commitBatch(bool quietly) {
 
 }  // namespace
 
+ImportHold::ImportHold() {
+    Hold& h = hold();
+    if (h.depth++ > 0 || !gDB || !gDB->isOpen())
+        return;
+    try {
+        h.checkpointPages = gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kReadCheckpointPages));
+    } catch (...) {
+        --h.depth;
+        throw;
+    }
+}
+
+ImportHold::~ImportHold() {
+    Hold& h = hold();
+    if (--h.depth > 0)
+        return;
+    const QVariant pages = std::exchange(h.checkpointPages, QVariant());
+    if (!pages.isValid() || !gDB || !gDB->isOpen())
+        return;
+    try {
+        gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages.toLongLong()));
+        // What the import left in the log goes into the database now, not at some later write.
+        if (!gDB->inTransaction())
+            gDB->scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    } catch (...) {
+    }
+}
+
 ImportBatch::ImportBatch() { ++batch().depth; }
 
 ImportBatch::~ImportBatch() {
@@ -60,6 +104,27 @@ void ImportBatch::finish() {
     finished_ = true;
     if (--batch().depth == 0)
         commitBatch(false);
+}
+
+void RunImportDeletes(const std::function<void()>& deletes) {
+    if (!gDB || !gDB->isOpen()) {
+        deletes();
+        return;
+    }
+    Database& db = *gDB;
+    const QVariant zeroed = db.scalar(QStringLiteral("PRAGMA secure_delete"));
+    const auto restore = [&] { db.scalar(QStringLiteral("PRAGMA secure_delete = %1").arg(zeroed.toInt())); };
+    db.scalar(QStringLiteral("PRAGMA secure_delete = 0"));
+    try {
+        deletes();
+    } catch (...) {
+        try {
+            restore();
+        } catch (...) {
+        }
+        throw;
+    }
+    restore();
 }
 
 void ImportYield() {

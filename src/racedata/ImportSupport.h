@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,17 @@ private:
     std::optional<Database::Transaction> tx_;
 };
 
+// While one is alive (a command's downloads, or one read) the log of written
+// pages is copied into the database less often; the connection's own setting
+// comes back when the last one ends, failed or not.
+class ImportHold {
+public:
+    ImportHold();
+    ~ImportHold();
+    ImportHold(const ImportHold&) = delete;
+    ImportHold& operator=(const ImportHold&) = delete;
+};
+
 // The writes of a whole read share transactions, as described above. The read
 // ends with finish(), whose commit throws when it fails. Destroyed without
 // finish() (a failure is on its way out), it commits what it can and never throws.
@@ -52,12 +64,19 @@ public:
     void finish();
 
 private:
+    ImportHold hold_;
     bool finished_ = false;
 };
 
 // Every yield of an import: at most every 20 ms, the pending rows are
 // committed and the window events handled.
 void ImportYield();
+
+// Runs a command's deletes of the rows it imports again. Those rows are a cache
+// of what JV-Link delivers, so the space they leave is not overwritten with
+// zeros, which would write every page they free once more; the connection's
+// setting comes back after them, failed or not. No window event runs meanwhile.
+void RunImportDeletes(const std::function<void()>& deletes);
 
 // One column of a row cut from a record: 1-based byte position and length.
 struct JVColumn {

@@ -158,7 +158,7 @@ bool JVCommand::stored(const QString& dataSpec, const QString& fromTime, const s
         window_.hideProgress();
     }
     if (deletes)
-        deletes();
+        RunImportDeletes(deletes);
     close.disarm();
     record(ReadJVData(jv_, window_));
     jv_.JVClose();
@@ -170,7 +170,7 @@ bool JVCommand::realtime(const QString& dataSpec, const QString& key, const std:
     const int rc = jv_.JVRTOpen(dataSpec, key);
     if (rc == kJVOk) {
         if (deletes)
-            deletes();
+            RunImportDeletes(deletes);
         close.disarm();
         record(ReadJVDataRT(dataSpec, jv_, window_));
     } else if (rc != kJVNoData) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "racedata/ImportSupport.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,6 +51,7 @@ public:
 private:
     void record(const JVReadResult& r);
 
+    ImportHold hold_;  // for all of the command's downloads
     JVLink& jv_;
     JVWindow& window_;
     QStringList failures_;

@@ -37,46 +37,97 @@ QString messageFor(int rc) {
     }
 }
 
-// Texts are bound without a copy when `keep` holds their bytes until the step.
-void bindAll(sqlite3_stmt* stmt, const QVariantList& params, std::vector<QByteArray>* keep) {
+// A QString parameter as it is held, without a copy.
+const QString* textOf(const QVariant& v) {
+    return v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+}
+
+// Binds one value that is not a text; false for a text.
+bool bindValue(sqlite3_stmt* stmt, int at, const QVariant& v) {
+    if (v.isNull()) {
+        sqlite3_bind_null(stmt, at);
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        sqlite3_bind_int64(stmt, at, v.toLongLong());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(stmt, at, v.toDouble());
+        return true;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Every value of a statement whose texts sqlite copies.
+void bindAll(sqlite3_stmt* stmt, const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) {
+        if (bindValue(stmt, i + 1, params[i]))
+            continue;
+        const QByteArray t = params[i].toString().toUtf8();
+        sqlite3_bind_text(stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    }
+}
+
+// Appends `s` in UTF-8; plain ASCII, the common case, without a converter.
+void appendUtf8(QByteArray& out, const QString& s) {
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && p[i].unicode() < 0x80)
+        ++i;
+    if (i == n) {
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char* o = out.data() + at;
+        for (qsizetype k = 0; k < n; ++k)
+            o[k] = char(p[k].unicode());
+    } else {
+        out += s.toUtf8();
+    }
+}
+
+// Every value of a statement run at once: its texts are bound in place from
+// `texts`, which holds them until the step is done.
+void bindInPlace(sqlite3_stmt* stmt, const QVariantList& params, QByteArray& texts) {
+    constexpr qsizetype kMost = 64;
+    if (params.size() > kMost) {
+        bindAll(stmt, params);
+        return;
+    }
+    texts.resize(0);  // keeps its capacity for the next run
+    qsizetype ends[kMost];
+    bool isText[kMost];
     for (int i = 0; i < params.size(); ++i) {
         const QVariant& v = params[i];
-        const int at = i + 1;
-        if (v.isNull()) {
-            sqlite3_bind_null(stmt, at);
-            continue;
+        isText[i] = !bindValue(stmt, i + 1, v);
+        if (isText[i]) {
+            if (const QString* s = textOf(v))
+                appendUtf8(texts, *s);
+            else
+                texts += v.toString().toUtf8();
         }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            sqlite3_bind_int64(stmt, at, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(stmt, at, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            QByteArray t = v.toString().toUtf8();
-            if (keep) {
-                keep->push_back(std::move(t));
-                sqlite3_bind_text(stmt, at, keep->back().constData(), int(keep->back().size()), SQLITE_STATIC);
-            } else {
-                sqlite3_bind_text(stmt, at, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            break;
-        }
-        }
+        ends[i] = texts.size();
     }
+    // Bound once every text is in place: the buffer no longer moves.
+    for (int i = 0; i < params.size(); ++i)
+        if (isText[i]) {
+            const qsizetype from = i ? ends[i - 1] : 0;
+            sqlite3_bind_text(stmt, i + 1, texts.constData() + from, int(ends[i] - from), SQLITE_STATIC);
+        }
 }
 
 QVariant columnValue(sqlite3_stmt* stmt, int i) {
@@ -232,6 +283,9 @@ std::unique_ptr<Database> Database::openFile(const QString& path, const QString&
 void Database::close() {
     if (!db_)
         return;
+    sqlite3_finalize(last_);
+    last_ = nullptr;
+    lastSql_.clear();
     for (auto& list : idle_)
         for (sqlite3_stmt* s : list)
             sqlite3_finalize(s);
@@ -251,28 +305,33 @@ void Database::fail(int rc, const QString& what) const {
     throw Error(kSource, kErrDatabase + (rc & 0xff), text);
 }
 
-sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params, std::vector<QByteArray>* keep) {
+sqlite3_stmt* Database::prepared(const QString& sql) {
     if (!db_)
         throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
-    sqlite3_stmt* stmt = nullptr;
     auto it = idle_.find(sql);
     if (it != idle_.end() && !it->empty()) {
-        stmt = it->back();
+        sqlite3_stmt* stmt = it->back();
         it->pop_back();
-    } else {
-        const QByteArray text = sql.toUtf8();
-        const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            fail(rc, sql);
-        }
+        return stmt;
     }
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray text = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, sql);
+    }
+    return stmt;
+}
+
+sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) {
+    sqlite3_stmt* stmt = prepared(sql);
     if (sqlite3_bind_parameter_count(stmt) != params.size()) {
         release(sql, stmt);
         throw Error(kSource, kErrDatabase + SQLITE_RANGE,
                     QStringLiteral("パラメータの数が合いません。"));
     }
-    bindAll(stmt, params, keep);
+    bindAll(stmt, params);
     return stmt;
 }
 
@@ -287,15 +346,31 @@ void Database::release(const QString& sql, sqlite3_stmt* stmt) {
 }
 
 int Database::execute(const QString& sql, const QVariantList& params) {
-    std::vector<QByteArray> texts;
-    texts.reserve(size_t(params.size()));
-    sqlite3_stmt* stmt = acquire(sql, params, &texts);
+    sqlite3_stmt* stmt;
+    // The same text as last time shares its characters: no need to compare or hash them.
+    if (last_ && sql.constData() == lastSql_.constData() && sql.size() == lastSql_.size()) {
+        stmt = last_;
+        last_ = nullptr;
+    } else {
+        stmt = prepared(sql);
+    }
+    if (sqlite3_bind_parameter_count(stmt) != params.size()) {
+        release(sql, stmt);
+        throw Error(kSource, kErrDatabase + SQLITE_RANGE,
+                    QStringLiteral("パラメータの数が合いません。"));
+    }
+    bindInPlace(stmt, params, texts_);
     int rc;
     do {
         rc = sqlite3_step(stmt);
     } while (rc == SQLITE_ROW);
     const int extended = rc == SQLITE_DONE ? rc : sqlite3_extended_errcode(db_);
-    release(sql, stmt);
+    sqlite3_reset(stmt);
+    // Kept aside for the next run; the one kept before goes back to the cache.
+    if (last_)
+        release(lastSql_, last_);
+    last_ = stmt;
+    lastSql_ = sql;
     if (rc == SQLITE_DONE)
         return sqlite3_changes(db_);
     if (isKeyViolation(extended))

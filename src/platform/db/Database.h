@@ -101,13 +101,20 @@ private:
     Database(sqlite3* db, QString path);
     static std::unique_ptr<Database> openFile(const QString& path, const QString& password, bool create);
 
-    sqlite3_stmt* acquire(const QString& sql, const QVariantList& params, std::vector<QByteArray>* keep = nullptr);
+    sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
+    sqlite3_stmt* prepared(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, const QString& what) const;
 
     sqlite3* db_ = nullptr;
     QString path_;
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    // The statement execute() ran last, kept aside: an import runs one statement
+    // many times over, and the same text is then found without hashing it.
+    QString lastSql_;
+    sqlite3_stmt* last_ = nullptr;
+    // The texts execute() binds, in UTF-8, one after the other.
+    QByteArray texts_;
 };
 
 }  // namespace koravel
