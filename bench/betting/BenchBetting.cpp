@@ -97,14 +97,8 @@ int main(int argc, char** argv) {
     try {
         ImportDemoDay(dir, true);
 
-        // The race with the most trifectas.
-        auto rs = DB().query(QStringLiteral("SELECT kaisaibi, kaijyoNo, raceNo, count(*) AS n FROM odds WHERE shubetu = '8' "
-                                            "GROUP BY kaisaibi, kaijyoNo, raceNo ORDER BY n DESC, kaijyoNo, raceNo LIMIT 1"));
-        if (!rs.next())
-            throw Error(QStringLiteral("bench_betting"), 2, QStringLiteral("the demo day has no trifecta odds"));
-        const RaceKey race{rs.str(0), rs.str(1), rs.str(2)};
-        const int combinations = rs.value(3).toInt();
-        rs.close();
+        int combinations = 0;
+        const RaceKey race = MostTrifectaRace(combinations);
         const bool paid = DB().scalar(QStringLiteral("SELECT count(*) FROM HARAI WHERE Year = ? AND MonthDay = ? AND JyoCD = ? "
                                                      "AND RaceNum = ?"),
                                       {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo})

@@ -8,16 +8,11 @@
 //   trifecta drawn S      (seconds of the slower view's best whole draw)
 #include "analysis/GraphChart.h"
 #include "analysis/GraphData.h"
+#include "bench/support/DemoDay.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
-#include "platform/jvlink/FolderJVLink.h"
 #include "platform/ui/Looks.h"
-#include "racedata/DayImport.h"
-#include "racedata/JVImporters.h"
 #include "shell/Globals.h"
-#include "tools/jvgen/JVGen.h"
-#include "tools/jvimport/ImportTool.h"
-#include "tools/kdmake/KdMake.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -27,11 +22,10 @@
 #include <cstdio>
 
 using namespace koravel;
+using namespace koravel::bench;
 
 namespace {
 
-const QString kPassword = QStringLiteral("bench-password-1");
-const QString kDay = QStringLiteral("20260322");
 constexpr int kRuns = 10;
 
 struct Timing {
@@ -76,33 +70,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     try {
-        const QString data = dir.filePath(QStringLiteral("JVData"));
-        jvgen::JVGenOptions o;
-        o.day = QDate::fromString(kDay, QStringLiteral("yyyyMMdd"));
-        o.now = QTime(17, 0);
-        jvgen::GenerateJVData(data, o);
-        RegisterJVImporters();
-        gOpt3Get = QStringLiteral("1");
-        const QString path = dir.filePath(QStringLiteral("kd.mdb"));
-        CreateKdMdb(path, kPassword, QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
-                    QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
-        gDB = Database::open(path, kPassword);
-        {
-            FolderJVLink folder(data);
-            folder.JVInit(QStringLiteral("UNKNOWN"));
-            StreamWindow window(nullptr);
-            if (!ImportYearSchedule(folder, window) || !ImportMeetingDay(folder, window, kDay, true, true))
-                throw Error(QStringLiteral("bench_graphs"), 1, QStringLiteral("the import failed: ") + window.text());
-        }
+        ImportDemoDay(dir, true);
 
-        // The race with the most trifectas.
-        auto rs = DB().query(QStringLiteral("SELECT kaisaibi, kaijyoNo, raceNo, count(*) AS n FROM odds WHERE shubetu = '8' "
-                                            "GROUP BY kaisaibi, kaijyoNo, raceNo ORDER BY n DESC, kaijyoNo, raceNo LIMIT 1"));
-        if (!rs.next())
-            throw Error(QStringLiteral("bench_graphs"), 2, QStringLiteral("the demo day has no trifecta odds"));
-        const RaceKey race{rs.str(0), rs.str(1), rs.str(2)};
-        const int combinations = rs.value(3).toInt();
-        rs.close();
+        int combinations = 0;
+        const RaceKey race = MostTrifectaRace(combinations);
 
         GraphChart view;
         view.resize(Twips(13005), Twips(8325));

@@ -48,6 +48,15 @@ QString ImportDemoDay(const QTemporaryDir& dir, bool trioOdds) {
     return path;
 }
 
+RaceKey MostTrifectaRace(int& combinations) {
+    auto rs = DB().query(QStringLiteral("SELECT kaisaibi, kaijyoNo, raceNo, count(*) AS n FROM odds WHERE shubetu = '8' "
+                                        "GROUP BY kaisaibi, kaijyoNo, raceNo ORDER BY n DESC, kaijyoNo, raceNo LIMIT 1"));
+    if (!rs.next())
+        throw Error(program(), 2, QStringLiteral("the demo day has no trifecta odds"));
+    combinations = rs.value(3).toInt();
+    return RaceKey{rs.str(0), rs.str(1), rs.str(2)};
+}
+
 void CheckSqlite(sqlite3* db, int rc, const char* what) {
     if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw Error(program(), rc, QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/RaceKey.h"
+
 #include <QString>
 
 class QTemporaryDir;
@@ -15,6 +17,9 @@ extern const QString kDay;  // "YYYYMMDD" of the demo meeting day
 // real-time reads when `trioOdds`) into a fresh encrypted kd.mdb, which gDB opens.
 // Gives the database's path.
 QString ImportDemoDay(const QTemporaryDir& dir, bool trioOdds);
+
+// The demo day's race with the most trifecta combinations, and their number.
+RaceKey MostTrifectaRace(int& combinations);
 
 // A read-only connection of the sqlite3 API to the database, with its key given.
 sqlite3* OpenRaw(const QString& path);
