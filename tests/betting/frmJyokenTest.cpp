@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Forms.h"
 #include "tests/betting/BettingFixture.h"
+#include "tests/betting/CountingScreen.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -24,22 +25,6 @@ using namespace koravel;
 using namespace koravel::test;
 
 namespace {
-
-// The analysis screen as the window reaches it: the equal method at 100 yen.
-class CountingScreen : public KaimeScreen {
-public:
-    bool CalcHaibun() override {
-        ++calc;
-        HaibunInputs in;
-        in.unit = Money::FromWhole(100);
-        return koravel::CalcHaibun(gKaimeHyo, in, {}).ran;
-    }
-    void ShowKaimeGokei() override { ++gokei; }
-    void ShowKaimeHyo() override { ++hyo; }
-    RaceKey KaimeRace() const override { return race ? *race : KaimeScreen::KaimeRace(); }
-    int calc = 0, gokei = 0, hyo = 0;
-    std::optional<RaceKey> race;  // the screen's own race
-};
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 

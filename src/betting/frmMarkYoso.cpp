@@ -1,0 +1,209 @@
+#include "betting/frmMarkYoso.h"
+
+#include "betting/KaimeBuild.h"
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "betting/MarkYoso.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
+#include "shell/FrameColors.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+#include "timeseries/V7.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace koravel {
+
+namespace {
+
+constexpr int kWidth = 6885;
+constexpr int kHeight = 7065;
+const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
+const QString kMessage = QStringLiteral("メッセージ");
+const char* const kKindNames[kYosoKinds] = {"馬連", "馬単", "３連複"};
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+RaceKey currentRace() {
+    if (const KaimeScreen* screen = CurrentKaimeScreen())
+        return screen->KaimeRace();
+    return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
+}
+
+void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
+
+QLabel* listLabel(QWidget* parent, const char* name, int r, int left, int top, int width, int height, bool horse) {
+    auto* l = Named(new QLabel(parent), QLatin1String(name) + u'_' + QString::number(r));
+    l->setTextFormat(Qt::PlainText);
+    l->setFont(UiFont(kFace, 11.25, true));
+    l->setAlignment(Qt::AlignCenter);
+    if (horse) {
+        l->setFrameShape(QFrame::Box);
+        l->setLineWidth(1);
+        l->setAutoFillBackground(true);
+    }
+    PlaceTwips(l, left, top, width, height);
+    l->hide();
+    return l;
+}
+
+void setFrameColours(QLabel* l, const QString& waku) {
+    QColor back(255, 255, 255), fore(0, 0, 0);
+    FrameColor(waku == QLatin1String("0") ? QStringLiteral("1") : waku, back, fore);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, back);
+    l->setPalette(p);
+    SetTextColour(l, fore);
+}
+
+void runTail() {
+    if (KaimeScreen* screen = CurrentKaimeScreen()) {
+        screen->CalcHaibun();
+        screen->ShowKaimeGokei();
+        screen->ShowKaimeHyo();
+    }
+}
+
+}  // namespace
+
+frmMarkYoso::frmMarkYoso(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmMarkYoso"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(UiFont(kFace, 9));
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+
+    for (int k = 0; k < kYosoKinds; ++k) {
+        auto* o = Named(new QRadioButton(QString::fromUtf8(kKindNames[k]), this), QStringLiteral("optYosoKachishiki_%1").arg(k));
+        o->setFont(UiFont(kFace, 9.75, true));
+        PlaceTwips(o, 210 + 1650 * k, 120, 1400, 300);
+        connect(o, &QRadioButton::clicked, this, [this, k] { optYosoKachishiki_Click(k); });
+        optYosoKachishiki[size_t(k)] = o;
+    }
+    for (int r = 1; r <= kRows; ++r) {
+        const int c = (r - 1) / 14, q = (r - 1) % 14;
+        const int x = 210 + 1650 * c, y = 510 + 360 * q;
+        lblKaime1Chaku[size_t(r)] = listLabel(this, "lblKaime1Chaku", r, x, y, 345, 300, true);
+        lblKigo1[size_t(r)] = listLabel(this, "lblKigo1", r, x + 360, y + 30, 225, 255, false);
+        lblKaime2Chaku[size_t(r)] = listLabel(this, "lblKaime2Chaku", r, x + 570, y, 345, 300, true);
+        lblKigo2[size_t(r)] = listLabel(this, "lblKigo2", r, x + 930, y + 30, 225, 255, false);
+        lblKaime3Chaku[size_t(r)] = listLabel(this, "lblKaime3Chaku", r, x + 1140, y, 345, 300, true);
+    }
+
+    const auto button = [&](const char* name, const QString& caption, int left) {
+        auto* b = Named(new QPushButton(caption, this), QLatin1String(name));
+        b->setFont(UiFont(kFace, 9));
+        PlaceTwips(b, left, 6300, 1500, 500);
+        return b;
+    };
+    cmdKaimeClear = button("cmdKaimeClear", QStringLiteral("配分表クリア"), 2130);
+    cmdTenkai = button("cmdTenkai", QStringLiteral("配分表に展開"), 3690);
+    cmdClose = button("cmdClose", QStringLiteral("閉じる"), 5250);
+    connect(cmdKaimeClear, &QPushButton::clicked, this, [this] { cmdKaimeClear_Click(); });
+    connect(cmdTenkai, &QPushButton::clicked, this, [this] { cmdTenkai_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+
+    Form_Load();
+}
+
+void frmMarkYoso::Form_Load() {
+    DisableMainForms(this);
+    Guard(QStringLiteral("frmMarkYoso.Form_Load"), [this] {
+        move(0, 0);
+        mRace = currentRace();
+        const QString gap = QStringLiteral(" \u3000");
+        setWindowTitle(QStringLiteral("予想買目展開") + gap + gKaijyoName + gap + mRace.raceNo + u'R');
+        optYosoKachishiki[0]->setChecked(true);
+        for (int k = 0; k < kYosoKinds; ++k)
+            SetTextColour(optYosoKachishiki[size_t(k)], k == 0 ? kRed : kBlack);
+        ShowYosoKaime(0);
+    });
+}
+
+int frmMarkYoso::chosenKind() const {
+    for (int k = 0; k < kYosoKinds; ++k)
+        if (optYosoKachishiki[size_t(k)]->isChecked())
+            return k;
+    return 0;
+}
+
+void frmMarkYoso::ShowYosoKaime(int kind) {
+    for (int r = 1; r <= kRows; ++r)
+        for (QLabel* l : {lblKaime1Chaku[size_t(r)], lblKigo1[size_t(r)], lblKaime2Chaku[size_t(r)], lblKigo2[size_t(r)],
+                          lblKaime3Chaku[size_t(r)]}) {
+            l->clear();
+            l->hide();
+        }
+    mYosoKaime.clear();
+    const std::vector<YosoKaimeRow> rows = YosoKaimeOf(kind, gV7Hyo);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const YosoKaimeRow& row = rows[i];
+        const size_t r = i + 1;
+        mYosoKaime.push_back(row.Kaime);
+        QLabel* const horses[3] = {lblKaime1Chaku[r], lblKaime2Chaku[r], lblKaime3Chaku[r]};
+        QLabel* const kigo[2] = {lblKigo1[r], lblKigo2[r]};
+        for (size_t h = 0; h < row.Umaban.size() && h < 3; ++h) {
+            horses[h]->setText(row.Umaban[h]);
+            setFrameColours(horses[h], row.Wakuban[h]);
+            horses[h]->show();
+            if (h > 0) {
+                kigo[h - 1]->setText(row.Kigo);
+                kigo[h - 1]->show();
+            }
+        }
+    }
+}
+
+void frmMarkYoso::optYosoKachishiki_Click(int kind) {
+    Guard(QStringLiteral("frmMarkYoso.optYosoKachishiki_Click"), [this, kind] {
+        for (int k = 0; k < kYosoKinds; ++k)
+            SetTextColour(optYosoKachishiki[size_t(k)], kBlack);
+        SetTextColour(optYosoKachishiki[size_t(kind)], kRed);
+        ShowYosoKaime(kind);
+    });
+}
+
+void frmMarkYoso::cmdTenkai_Click() {
+    Guard(QStringLiteral("frmMarkYoso.cmdTenkai_Click"), [this] {
+        // A running allocation lets window events run: nothing is added under it.
+        if (KaimeHyoBusy(gKaimeHyo))
+            return;
+        const int kind = chosenKind();
+        const int shubetu = YosoShubetu(kind);
+        const QString name = optYosoKachishiki[size_t(kind)]->text();
+        const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
+        if (odds.empty()) {
+            warn(name + kMsgYosoNoOdds);
+            return;
+        }
+        const bool missing = AppendYosoKaime(gKaimeHyo, shubetu, name, mYosoKaime, odds);
+        runTail();
+        if (missing)
+            warn(kMsgKetsujyo);
+    });
+}
+
+void frmMarkYoso::cmdKaimeClear_Click() {
+    Guard(QStringLiteral("frmMarkYoso.cmdKaimeClear_Click"), [] {
+        if (!ClearKaimeHyo(gKaimeHyo))
+            return;
+        if (KaimeScreen* screen = CurrentKaimeScreen()) {
+            screen->ShowKaimeGokei();
+            screen->ShowKaimeHyo();
+        }
+    });
+}
+
+void frmMarkYoso::cmdClose_Click() { close(); }
+
+void frmMarkYoso::closeEvent(QCloseEvent* event) {
+    EnableMainForms();
+    event->accept();
+}
+
+}  // namespace koravel

@@ -1,0 +1,297 @@
+#include "betting/BettingForms.h"
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "betting/MarkYoso.h"
+#include "betting/frmMarkYoso.h"
+#include "platform/ui/Looks.h"
+#include "shell/Forms.h"
+#include "tests/betting/BettingFixture.h"
+#include "tests/betting/CountingScreen.h"
+#include "tests/support/TestSupport.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+// Picks in mark order as (frame, horse).
+std::vector<V7Rec> picks(std::initializer_list<std::pair<const char*, const char*>> horses) {
+    std::vector<V7Rec> out;
+    for (const auto& [waku, uma] : horses)
+        out.push_back({QLatin1String(waku), QLatin1String(uma), int(out.size()) + 1, {}, {}});
+    return out;
+}
+
+// Seven picks whose horse numbers do not follow the mark order.
+const std::vector<V7Rec> kSeven = picks({{"3", "05"}, {"1", "02"}, {"6", "11"}, {"4", "08"}, {"1", "01"}, {"7", "14"}, {"2", "03"}});
+const std::vector<V7Rec> kFour = picks({{"3", "05"}, {"1", "02"}, {"6", "11"}, {"4", "08"}});
+
+QStringList codesOf(const std::vector<YosoKaimeRow>& rows) {
+    QStringList out;
+    for (const auto& r : rows)
+        out << r.Kaime;
+    return out;
+}
+
+TEST(YosoKaimeOfTest, CombinationsOfThePicksInListOrder) {
+    const struct {
+        const char* name;
+        int kind;
+        const std::vector<V7Rec>* picks;
+        int count;
+        QStringList head;  // the first rows
+        QString last;
+    } cases[] = {
+        // ◎○ with the smaller number first, then ◎▲ ... ◎⑦, ○▲ ...
+        {"quinella of seven", 0, &kSeven, 21, {"0205", "0511", "0508", "0105", "0514", "0305", "0211"}, "0314"},
+        {"exacta of seven", 1, &kSeven, 42, {"0502", "0511", "0508", "0501", "0514", "0503", "0205"}, "0314"},
+        {"trio of seven", 2, &kSeven, 35, {"020511", "020508", "010205", "020514", "020305", "050811"}, "010314"},
+        {"quinella of four", 0, &kFour, 6, {"0205", "0511", "0508", "0211", "0208", "0811"}, "0811"},
+        {"exacta of four", 1, &kFour, 12, {"0502", "0511", "0508", "0205", "0211", "0208", "1105"}, "0811"},
+        {"trio of four", 2, &kFour, 4, {"020511", "020508", "050811", "020811"}, "020811"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = YosoKaimeOf(c.kind, *c.picks);
+        const QStringList codes = codesOf(rows);
+        ASSERT_EQ(codes.size(), c.count);
+        EXPECT_EQ(codes.mid(0, c.head.size()), c.head);
+        EXPECT_EQ(codes.last(), c.last);
+        EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), c.count);  // each once
+    }
+    // The labels: horses in code order with their frames, and the separator.
+    const auto trio = YosoKaimeOf(2, kSeven);
+    EXPECT_EQ(trio[2].Umaban, (std::vector<QString>{"01", "02", "05"}));
+    EXPECT_EQ(trio[2].Wakuban, (std::vector<QString>{"1", "1", "3"}));
+    EXPECT_EQ(trio[2].Kigo, QStringLiteral("="));
+    const auto exacta = YosoKaimeOf(1, kSeven);
+    EXPECT_EQ(exacta[6].Umaban, (std::vector<QString>{"02", "05"}));
+    EXPECT_EQ(exacta[6].Wakuban, (std::vector<QString>{"1", "3"}));
+    EXPECT_EQ(exacta[6].Kigo, QStringLiteral("-"));
+}
+
+TEST(YosoKaimeOfTest, FewPicksFormFewOrNone) {
+    const struct {
+        const char* name;
+        std::vector<V7Rec> picks;
+        int kind;
+        QStringList codes;
+    } cases[] = {
+        {"no picks", {}, 0, {}},
+        {"no picks, trio", {}, 2, {}},
+        {"one pick", picks({{"1", "01"}}), 1, {}},
+        {"two picks, quinella", picks({{"8", "16"}, {"1", "02"}}), 0, {"0216"}},
+        {"two picks, exacta", picks({{"8", "16"}, {"1", "02"}}), 1, {"1602", "0216"}},
+        {"two picks, trio", picks({{"8", "16"}, {"1", "02"}}), 2, {}},
+        {"three picks, trio", picks({{"8", "16"}, {"1", "02"}, {"5", "09"}}), 2, {"020916"}},
+        {"unknown kind", picks({{"8", "16"}, {"1", "02"}}), 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codesOf(YosoKaimeOf(c.kind, c.picks)), c.codes);
+    }
+    EXPECT_EQ(YosoShubetu(0), 4);
+    EXPECT_EQ(YosoShubetu(1), 6);
+    EXPECT_EQ(YosoShubetu(2), 7);
+}
+
+
+class frmMarkYosoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetGlobals();
+        UnregisterForms();
+        gKaimeHyo.clear();
+        gV7Hyo = kSeven;
+        OpenTestDatabase(folder);
+        RegisterBettingForms();
+        screen.race = kRaceA;
+        SetKaimeScreen(&screen);
+        // The race list has moved on meanwhile: the window keeps to the screen's race.
+        gKaisaibi = QStringLiteral("20260323");
+        gKaijyoName = QStringLiteral("中山");
+        // Quinella odds of every pair of the seven picks but 02-05; exacta of all of them.
+        const QStringList horses{"01", "02", "03", "05", "08", "11", "14"};
+        for (const QString& a : horses)
+            for (const QString& b : horses) {
+                if (a < b && a + b != QLatin1String("0205"))
+                    AddOdds(kRaceA, 4, a + b, 12.5);
+                if (a != b)
+                    AddOdds(kRaceA, 6, a + b, 30.0);
+            }
+    }
+    void TearDown() override {
+        delete form.data();
+        SetKaimeScreen(nullptr);
+        UnregisterForms();
+        gKaimeHyo.clear();
+        gV7Hyo.clear();
+        ResetGlobals();
+    }
+
+    frmMarkYoso& open() {
+        delete form.data();
+        form = new frmMarkYoso;
+        return *form;
+    }
+    // The visible list rows, each as its shown labels' texts run together.
+    QStringList rows() const {
+        QStringList out;
+        for (int r = 1; r <= frmMarkYoso::kRows; ++r) {
+            QString line;
+            for (QLabel* l : {form->lblKaime1Chaku[size_t(r)], form->lblKigo1[size_t(r)], form->lblKaime2Chaku[size_t(r)],
+                              form->lblKigo2[size_t(r)], form->lblKaime3Chaku[size_t(r)]})
+                if (!l->isHidden())
+                    line += l->text();
+            if (!line.isEmpty())
+                out << line;
+        }
+        return out;
+    }
+    static QStringList table() {
+        QStringList out;
+        for (const auto& r : gKaimeHyo)
+            out << QString::number(r.Shubetu) + u' ' + r.Kaime + u' ' + r.KonyuKin;
+        return out;
+    }
+    static QColor caption(QRadioButton* o) { return o->palette().color(QPalette::ButtonText); }
+
+    ProgramFolder folder;
+    ScriptedMsgBox boxes;
+    CountingScreen screen;
+    QPointer<frmMarkYoso> form;
+};
+
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+
+TEST_F(frmMarkYosoTest, LoadListsTheQuinellasOfThePicksInFrameColours) {
+    frmMarkYoso& f = open();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("予想買目展開 \u3000中山 \u300011R"));
+    EXPECT_EQ(f.pos(), QPoint(0, 0));
+    EXPECT_EQ(f.cmdKaimeClear->text(), QStringLiteral("配分表クリア"));
+    EXPECT_EQ(f.cmdTenkai->text(), QStringLiteral("配分表に展開"));
+    EXPECT_EQ(f.cmdClose->text(), QStringLiteral("閉じる"));
+    EXPECT_TRUE(f.optYosoKachishiki[0]->isChecked());
+    EXPECT_EQ(caption(f.optYosoKachishiki[0]), kRed);
+    EXPECT_EQ(caption(f.optYosoKachishiki[2]), kBlack);
+    EXPECT_EQ(f.mYosoKaime.size(), 21u);
+    const QStringList shown = rows();
+    ASSERT_EQ(shown.size(), 21);
+    EXPECT_EQ(shown.first(), QStringLiteral("02=05"));
+    EXPECT_EQ(shown.last(), QStringLiteral("03=14"));
+    EXPECT_TRUE(f.lblKaime3Chaku[1]->isHidden());
+    EXPECT_TRUE(f.lblKigo2[1]->isHidden());
+    // Row 1: 02 of frame 1 (white on black text), 05 of frame 3 (white on red).
+    EXPECT_EQ(f.lblKaime1Chaku[1]->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_EQ(f.lblKaime2Chaku[1]->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(f.lblKaime2Chaku[1]->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+    // Row 15 starts the second column.
+    EXPECT_EQ(f.lblKaime1Chaku[15]->geometry(), TwipsRect(1860, 510, 345, 300));
+    EXPECT_EQ(f.lblKigo2[56]->geometry(), TwipsRect(210 + 1650 * 3 + 930, 510 + 360 * 13 + 30, 225, 255));
+    EXPECT_GT(f.lblKaime1Chaku[15]->x(), f.lblKaime3Chaku[1]->geometry().right());
+
+    // Options: the chosen caption red, the list of its kind.
+    f.optYosoKachishiki[2]->click();
+    EXPECT_EQ(caption(f.optYosoKachishiki[0]), kBlack);
+    EXPECT_EQ(caption(f.optYosoKachishiki[2]), kRed);
+    EXPECT_EQ(rows().size(), 35);
+    EXPECT_EQ(rows().first(), QStringLiteral("02=05=11"));
+    f.optYosoKachishiki[1]->click();
+    EXPECT_EQ(rows().size(), 42);
+    EXPECT_EQ(rows().first(), QStringLiteral("05-02"));
+    EXPECT_EQ(rows().last(), QStringLiteral("03-14"));
+    EXPECT_TRUE(f.lblKaime3Chaku[1]->isHidden());
+    // Fewer picks, read at the change of option: the rows left over are hidden and empty.
+    gV7Hyo = kFour;
+    f.optYosoKachishiki[0]->click();
+    EXPECT_EQ(rows(), QStringList({"02=05", "05=11", "05=08", "02=11", "02=08", "08=11"}));
+    EXPECT_TRUE(f.lblKaime1Chaku[7]->isHidden());
+    EXPECT_TRUE(f.lblKaime1Chaku[7]->text().isEmpty());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(frmMarkYosoTest, ExpandAppendsTheListedCombinationsThenWarnsOfTheMissing) {
+    frmMarkYoso& f = open();
+    int drawnAtBox = -1;
+    boxes.whileOpen = [&] { drawnAtBox = screen.hyo; };
+    boxes.expect();
+    f.cmdTenkai->click();
+    // 02-05 has no odds row: left out, the warning after the redraw.
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("欠場馬の組み合わせは除外しました。")});
+    EXPECT_EQ(boxes.shown().at(0).title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(boxes.shown().at(0).icon(), unsigned(vbExclamation));
+    EXPECT_EQ(drawnAtBox, 1);
+    EXPECT_EQ(screen.calc, 1);
+    EXPECT_EQ(screen.gokei, 1);
+    ASSERT_EQ(gKaimeHyo.size(), 20u);
+    EXPECT_EQ(gKaimeHyo[0].Kaime, QStringLiteral("0511"));
+    EXPECT_EQ(gKaimeHyo[0].Shubetu, 4);
+    EXPECT_EQ(gKaimeHyo[0].Kachishiki, QStringLiteral("馬連"));
+    EXPECT_EQ(gKaimeHyo[0].KonyuOdds, QStringLiteral("12.5"));
+    EXPECT_EQ(gKaimeHyo[0].KonyuKin, QStringLiteral("100"));
+
+    // The exactas behind them; a second expansion adds nothing the table holds already.
+    boxes.clear();
+    f.optYosoKachishiki[1]->click();
+    f.cmdTenkai->click();
+    f.cmdTenkai->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    ASSERT_EQ(gKaimeHyo.size(), 62u);
+    EXPECT_EQ(gKaimeHyo[20].Kaime, QStringLiteral("0502"));
+    EXPECT_EQ(gKaimeHyo[20].Kachishiki, QStringLiteral("馬単"));
+    EXPECT_EQ(gKaimeHyo[61].Kaime, QStringLiteral("0314"));
+    EXPECT_EQ(screen.calc, 3);
+    EXPECT_EQ(screen.hyo, 3);
+
+    // 配分表クリア empties the table without a question and redraws it.
+    f.cmdKaimeClear->click();
+    EXPECT_TRUE(gKaimeHyo.empty());
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(screen.calc, 3);
+    EXPECT_EQ(screen.gokei, 4);
+    EXPECT_EQ(screen.hyo, 4);
+}
+
+TEST_F(frmMarkYosoTest, NoOddsOfTheBetTypeStopsBeforeTheReallocation) {
+    frmMarkYoso& f = open();
+    gKaimeHyo.push_back(NewKaimeRow(4, QStringLiteral("馬連"), OddsHyoRec{}));
+    f.optYosoKachishiki[2]->click();
+    boxes.expect();
+    f.cmdTenkai->click();
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("３連複のオッズが取得されていません。")});
+    EXPECT_EQ(boxes.shown().at(0).title, QStringLiteral("メッセージ"));
+    EXPECT_EQ(gKaimeHyo.size(), 1u);
+    EXPECT_EQ(screen.calc + screen.gokei + screen.hyo, 0);
+
+    // Without picks the list is empty; with odds the unchanged table is reallocated and redrawn.
+    boxes.clear();
+    gV7Hyo.clear();
+    f.optYosoKachishiki[0]->click();
+    EXPECT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(f.mYosoKaime.empty());
+    f.cmdTenkai->click();
+    EXPECT_TRUE(boxes.shown().empty());
+    EXPECT_EQ(gKaimeHyo.size(), 1u);
+    EXPECT_EQ(screen.calc, 1);
+    EXPECT_EQ(screen.hyo, 1);
+}
+
+TEST_F(frmMarkYosoTest, AFailingReadIsReportedWithoutReallocation) {
+    frmMarkYoso& f = open();
+    DB().execute(QStringLiteral("DROP TABLE odds"));
+    boxes.expect();
+    f.cmdTenkai->click();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown().at(0).icon(), unsigned(vbCritical));
+    EXPECT_TRUE(gKaimeHyo.empty());
+    EXPECT_EQ(screen.calc + screen.gokei + screen.hyo, 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The mark-based combinations window inside the real main window, opened from the
+// analysis screen.
+#include "betting/BettingForms.h"
+#include "betting/KaimeHyo.h"
+#include "betting/frmMarkYoso.h"
+#include "ipat/IpatForms.h"
+#include "tests/app/MainWindowHarness.h"
+#include "tests/betting/BettingFixture.h"
+#include "timeseries/TimeSeriesForms.h"
+#include "timeseries/V7.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+class MarkYosoWindowTest : public ::testing::Test, protected MainWindowHarness {
+protected:
+    void SetUp() override {
+        prepare();
+        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
+        for (int race = 1; race <= 2; ++race)
+            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
+                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '06', ?, ?, 'テスト特別', '13', '005')"),
+                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        const RaceKey race{QStringLiteral("20261216"), QStringLiteral("06"), QStringLiteral("01")};
+        for (const char* kaime : {"0307", "0309", "0709"})
+            AddOdds(race, 4, QLatin1String(kaime), 8.5);
+        RegisterRaceDataForms();
+        RegisterTimeSeriesForms();
+        RegisterBettingForms();
+        RegisterAnalysisForms();
+        RegisterIpatForms();
+        show();
+        ASSERT_EQ(raceList->raceList().size(), 2);
+    }
+    void TearDown() override {
+        gKaimeHyo.clear();
+        gV7Hyo.clear();
+        end();
+    }
+    frmMarkYoso* window() const { return qobject_cast<frmMarkYoso*>(FindForm(QStringLiteral("frmMarkYoso"))); }
+};
+
+TEST_F(MarkYosoWindowTest, OpensFromTheAnalysisScreenExpandsClosesAndOpensAgain) {
+    QPointer<frmBunseki> screen = detail(1);
+    ASSERT_NE(screen, nullptr);
+    // The screen computed no V7 marks (no snapshots): picks as a computation leaves them.
+    gV7Hyo = {{QStringLiteral("5"), QStringLiteral("09"), 1, {}, {}},
+              {QStringLiteral("2"), QStringLiteral("03"), 2, {}, {}},
+              {QStringLiteral("4"), QStringLiteral("07"), 3, {}, {}}};
+    QPushButton* launcher = screen->findChild<QPushButton*>(QStringLiteral("cmdYosoKaime"));
+    ASSERT_NE(launcher, nullptr);
+    ASSERT_TRUE(launcher->isEnabled());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        gKaimeHyo.clear();
+        launcher->click();
+        QPointer<frmMarkYoso> f = window();
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(frameOf(f), nullptr);
+        EXPECT_TRUE(f->windowTitle().startsWith(QStringLiteral("予想買目展開 \u3000")));
+        EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" \u300001R")));
+        EXPECT_FALSE(screen->isEnabled());
+        EXPECT_FALSE(raceList->isEnabled());
+        EXPECT_EQ(f->mYosoKaime, (std::vector<QString>{"0309", "0709", "0307"}));
+
+        f->cmdTenkai->click();
+        EXPECT_TRUE(boxes.shown().empty());
+        ASSERT_EQ(gKaimeHyo.size(), 3u);
+        EXPECT_EQ(gKaimeHyo[2].Kaime, QStringLiteral("0307"));
+        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("lblKaimeSuu"))->text(), QStringLiteral("3 点"));
+
+        f->cmdClose->click();
+        EXPECT_TRUE(gone(f, QStringLiteral("frmMarkYoso")));
+        EXPECT_TRUE(screen->isEnabled());
+        EXPECT_TRUE(raceList->isEnabled());
+    }
+}
+
+}  // namespace
