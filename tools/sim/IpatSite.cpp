@@ -627,11 +627,19 @@ QByteArray IpatSite::accountAnswer(const IpatRequest& r, int& status) {
 }
 
 QString IpatSite::recordText() const {
+    // The record is a file anyone may read: a value holding one of the credentials is masked.
+    const QString secrets[] = {credentials_.netId, credentials_.kanyuNo, credentials_.ansyoNo, credentials_.pArsNo};
+    const auto shown = [&](const QString& v) {
+        for (const QString& c : secrets)
+            if (!c.isEmpty() && v.contains(c))
+                return QStringLiteral("***");
+        return v;
+    };
     QString out;
     for (const IpatRequest& r : requests_) {
         QStringList f;
         for (const auto& [n, v] : r.fields)
-            f << n + QLatin1Char('=') + v;
+            f << n + QLatin1Char('=') + shown(v);
         out += r.method + (r.account ? QStringLiteral(" account") : QString()) + QLatin1Char(' ') + r.path + QLatin1Char(' ') + f.join(QLatin1Char('&')) + QLatin1Char('\n');
     }
     out += QStringLiteral("bets accepted: %1\n").arg(bets_.size());
