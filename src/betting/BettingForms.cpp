@@ -4,6 +4,7 @@
 #include "betting/frmChosei.h"
 #include "betting/frmJyoken.h"
 #include "betting/frmKin.h"
+#include "betting/frmKohoUmaJyoken.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 
@@ -22,6 +23,7 @@ void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
     RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
+    RegisterCommand(QStringLiteral("frmKohoUmaJyoken"), [] { ShowKohoUmaJyoken(); });
 }
 
 }  // namespace koravel
