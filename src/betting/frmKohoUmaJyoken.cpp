@@ -129,7 +129,10 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
             PlaceTwips(a, left + 2400, top, 750, 270);
             auto* k = Named(new QComboBox(this), QStringLiteral("cboJyoken") + n);
             k->addItems({QStringLiteral("OR条件"), QStringLiteral("AND条件")});
-            PlaceTwips(k, left + 3250, top, 1050, 270);
+            // The kind's caption needs a little more than its column's width at this size.
+            PlaceTwips(k, left + 3250, top, 1150, 270);
+            for (QComboBox* box : {a, k})
+                box->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
             chk[size_t(i)] = c;
             txt[size_t(i)] = t;
             ijyu[size_t(i)] = a;
