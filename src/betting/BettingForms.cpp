@@ -7,6 +7,7 @@
 #include "betting/frmKohoUmaJyoken.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "timeseries/frmJKDataSearch.h"
 
 namespace koravel {
 
@@ -23,7 +24,7 @@ void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
     RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
-    RegisterCommand(QStringLiteral("frmKohoUmaJyoken"), [] { ShowKohoUmaJyoken(); });
+    RegisterCommand(frmJKDataSearch::kKohoUmaCommand, [] { ShowKohoUmaJyoken(); });
 }
 
 }  // namespace koravel
