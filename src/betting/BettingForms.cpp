@@ -4,9 +4,11 @@
 #include "betting/frmChosei.h"
 #include "betting/frmJyoken.h"
 #include "betting/frmKin.h"
+#include "betting/frmKohoUmaJyoken.h"
 #include "betting/frmMarkYoso.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "timeseries/frmJKDataSearch.h"
 
 namespace koravel {
 
@@ -24,6 +26,7 @@ void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
     RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
     RegisterForm(QStringLiteral("frmMarkYoso"), [] { return new frmMarkYoso; });
+    RegisterCommand(frmJKDataSearch::kKohoUmaCommand, [] { ShowKohoUmaJyoken(); });
 }
 
 }  // namespace koravel

@@ -2,7 +2,8 @@
 
 namespace koravel {
 
-// Makes the windows of the allocation known to the window registry: frmChosei, frmKin, frmJyoken, frmMarkYoso.
+// Makes the windows of the allocation known to the window registry: frmChosei, frmKin, frmJyoken,
+// frmMarkYoso, and the command that opens frmKohoUmaJyoken.
 void RegisterBettingForms();
 
 }  // namespace koravel

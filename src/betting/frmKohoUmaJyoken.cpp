@@ -1,0 +1,382 @@
+#include "betting/frmKohoUmaJyoken.h"
+
+#include "betting/BetTypes.h"
+#include "betting/KaimeBuild.h"
+#include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/Modal.h"
+#include "platform/ui/MsgBox.h"
+#include "shell/FrameColors.h"
+#include "shell/Globals.h"
+#include "shell/ReportError.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace koravel {
+
+namespace {
+
+constexpr int kWidth = 15300;
+constexpr int kHeight = 11000;
+const QString kMessage = QStringLiteral("メッセージ");
+const QString kClearQuestion = QStringLiteral("資金配分表には、すでに買目がありますが、一旦クリアしますか？");
+const QColor kFocusColour = BgrColor(0xC0FFC0);
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kBlack(0, 0, 0);
+const char* const kListCaptions[kKohoLists] = {"馬連", "ワイド", "馬連BOX(頭)", "３連複BOX(頭)"};
+
+QWidget* mainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MDIfrmMain"))
+            return w;
+    return nullptr;
+}
+
+void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
+
+QString key(const char* name, int side, int i) {
+    return QLatin1String(name) + QString::number(side) + u'(' + QString::number(i) + u')';
+}
+
+// The stored list position; one the list cannot take falls back to the default 0.
+int storedIndex(const QString& key, const QComboBox* box) {
+    bool ok = false;
+    const int stored = GetSetting(key, QStringLiteral("0")).trimmed().toInt(&ok);
+    return ok && stored >= 0 && stored < box->count() ? stored : 0;
+}
+
+void setBase(QLineEdit* box, const QColor& colour) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, colour);
+    box->setPalette(p);
+}
+
+void setCell(QLabel* cell, const QColor& colour) {
+    QPalette p = cell->palette();
+    p.setColor(QPalette::Window, colour);
+    cell->setPalette(p);
+}
+
+QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+
+// The horse number in full-width digits.
+QString wideDigits(const QString& umaban) {
+    QString out = umaban;
+    for (QChar& c : out)
+        if (c >= u'0' && c <= u'9')
+            c = QChar(c.unicode() - u'0' + u'０');
+    return out;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h) {
+    auto* lb = Named(new QLabel(text, parent), name);
+    lb->setTextFormat(Qt::PlainText);
+    PlaceTwips(lb, l, t, w, h);
+    return lb;
+}
+
+void rule(QWidget* parent, int l, int t, int w, int h) {
+    auto* line = new QFrame(parent);
+    line->setAutoFillBackground(true);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, kBlack);
+    line->setPalette(p);
+    line->setGeometry(Twips(l), Twips(t), std::max(1, Twips(w)), std::max(1, Twips(h)));
+}
+
+}  // namespace
+
+frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmKohoUmaJyoken"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    setFont(UiFont());
+    setFixedSize(Twips(kWidth), Twips(kHeight));
+
+    label(this, QStringLiteral("lblAtamaJyoken"), QStringLiteral("頭候補抽出条件"), 150, 70, 4300, 270);
+    label(this, QStringLiteral("lblHimoJyoken"), QStringLiteral("ヒモ候補抽出条件"), 4650, 70, 4300, 270);
+    for (int side = 1; side <= 2; ++side) {
+        auto& chk = side == 1 ? chk1 : chk2;
+        auto& txt = side == 1 ? txtValue1 : txtValue2;
+        auto& ijyu = side == 1 ? cboIjyuIka1 : cboIjyuIka2;
+        auto& kind = side == 1 ? cboJyoken1 : cboJyoken2;
+        const int left = side == 1 ? 150 : 4650;
+        for (int i = 0; i < kKohoRows; ++i) {
+            const int top = 360 + 290 * i;
+            const QString n = QString::number(side) + u'_' + QString::number(i);
+            auto* c = Named(new QCheckBox(KohoColumnLetter(i) + QStringLiteral("列の絶対値が"), this), QStringLiteral("chk") + n);
+            PlaceTwips(c, left, top, 1600, 270);
+            connect(c, &QCheckBox::clicked, this, [this, side, i] { chk_Click(side, i); });
+            auto* t = Named(new QLineEdit(this), QStringLiteral("txtValue") + n);
+            t->setMaxLength(5);
+            t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            t->installEventFilter(this);
+            PlaceTwips(t, left + 1700, top, 600, 270);
+            auto* a = Named(new QComboBox(this), QStringLiteral("cboIjyuIka") + n);
+            a->addItems({QStringLiteral("以上"), QStringLiteral("以下")});
+            PlaceTwips(a, left + 2400, top, 750, 270);
+            auto* k = Named(new QComboBox(this), QStringLiteral("cboJyoken") + n);
+            k->addItems({QStringLiteral("OR条件"), QStringLiteral("AND条件")});
+            // The kind's caption needs a little more than its column's width at this size.
+            PlaceTwips(k, left + 3250, top, 1150, 270);
+            for (QComboBox* box : {a, k})
+                box->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
+            chk[size_t(i)] = c;
+            txt[size_t(i)] = t;
+            ijyu[size_t(i)] = a;
+            kind[size_t(i)] = k;
+        }
+    }
+
+    for (int side = 1; side <= 2; ++side) {
+        auto& lines = side == 1 ? lblUmaban1 : lblUmaban2;
+        auto& cells = side == 1 ? lblBackUmaban1 : lblBackUmaban2;
+        const int cellLeft = side == 1 ? 9100 : 12000;
+        for (int j = 1; j <= kLines; ++j) {
+            QLabel* cell = label(this, QStringLiteral("lblBackUmaban%1_%2").arg(side).arg(j), QString(), cellLeft, 50 + 300 * j,
+                                 2700, 300);
+            cell->setAutoFillBackground(true);
+            cells[size_t(j)] = cell;
+        }
+        for (int k = 0; k <= 19; ++k)
+            rule(this, cellLeft, 50 + 300 * k, 2700, 0);
+        for (int x : {cellLeft, cellLeft + 2700})
+            rule(this, x, 50, 0, 300 * 19);
+        QLabel* title = label(this, QStringLiteral("lblKohoUmaban%1").arg(side),
+                              side == 1 ? QStringLiteral("頭候補") : QStringLiteral("ヒモ候補"), cellLeft + 50, 100, 2600, 240);
+        (side == 1 ? lblKohoUmaban1 : lblKohoUmaban2) = title;
+        for (int j = 1; j <= kLines; ++j)
+            lines[size_t(j)] = label(this, QStringLiteral("lblUmaban%1_%2").arg(side).arg(j), QString(), cellLeft + 50,
+                                     100 + 300 * j, 2600, 240);
+    }
+
+    for (int g = 0; g < kKohoLists; ++g) {
+        const int left = 9100 + 1500 * g;
+        lblKaime[size_t(g)] = label(this, QStringLiteral("lblKaime_%1").arg(g), QString::fromUtf8(kListCaptions[g]), left, 6000,
+                                    1400, 270);
+        auto* list = Named(new QListWidget(this), QStringLiteral("lstKaime_%1").arg(g));
+        PlaceTwips(list, left, 6300, 1400, 3000);
+        lstKaime[size_t(g)] = list;
+        auto* b = Named(new QPushButton(QStringLiteral("配分表に展開"), this), QStringLiteral("cmdTenkai_%1").arg(g));
+        PlaceTwips(b, left, 9400, 1400, 300);
+        b->setEnabled(false);
+        connect(b, &QPushButton::clicked, this, [this, g] { cmdTenkai_Click(g); });
+        cmdTenkai[size_t(g)] = b;
+    }
+    cmdOK = Named(new QPushButton(QStringLiteral("抽出実行"), this), QStringLiteral("cmdOK"));
+    PlaceTwips(cmdOK, 10600, 10150, 1900, 500);
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    PlaceTwips(cmdClose, 12700, 10150, 1900, 500);
+    for (QPushButton* b : {cmdOK, cmdClose})
+        b->setAutoDefault(false);
+    for (QPushButton* b : cmdTenkai)
+        b->setAutoDefault(false);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+
+    Form_Load();
+}
+
+void frmKohoUmaJyoken::Form_Load() {
+    Guard(QStringLiteral("frmKohoUmaJyoken.Form_Load"), [this] {
+        move(0, 0);
+        const KaimeScreen* screen = CurrentKaimeScreen();
+        mRace = screen ? screen->KaimeRace() : RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
+        setWindowTitle(QStringLiteral("候補馬抽出　[ ") + gKaisaibi.mid(0, 4) + QStringLiteral("年") + gKaisaibi.mid(4, 2) +
+                       QStringLiteral("月") + gKaisaibi.mid(6, 2) + QStringLiteral("日") + u' ' + gKaijyoName + u' ' +
+                       gRaceNo + QStringLiteral("Ｒ ]"));
+        clearResult();
+        for (int side = 1; side <= 2; ++side)
+            for (int i = 0; i < kKohoRows; ++i) {
+                QCheckBox* c = (side == 1 ? chk1 : chk2)[size_t(i)];
+                QLineEdit* t = (side == 1 ? txtValue1 : txtValue2)[size_t(i)];
+                QComboBox* a = (side == 1 ? cboIjyuIka1 : cboIjyuIka2)[size_t(i)];
+                QComboBox* k = (side == 1 ? cboJyoken1 : cboJyoken2)[size_t(i)];
+                c->setChecked(GetSetting(key("chk", side, i), QStringLiteral("0")).trimmed() == QLatin1String("1"));
+                const QString value = GetSetting(key("txtValue", side, i), QString());
+                t->setText(value.size() <= t->maxLength() ? value : QString());
+                setBase(t, kWhite);
+                a->setCurrentIndex(storedIndex(key("cboIjyuIka", side, i), a));
+                k->setCurrentIndex(storedIndex(key("cboJyoken", side, i), k));
+                chk_Click(side, i);
+            }
+    });
+}
+
+void frmKohoUmaJyoken::chk_Click(int side, int i) {
+    const bool on = (side == 1 ? chk1 : chk2)[size_t(i)]->isChecked();
+    SetTextColour((side == 1 ? chk1 : chk2)[size_t(i)], on ? kRed : kBlack);
+    (side == 1 ? txtValue1 : txtValue2)[size_t(i)]->setEnabled(on);
+    (side == 1 ? cboIjyuIka1 : cboIjyuIka2)[size_t(i)]->setEnabled(on);
+    (side == 1 ? cboJyoken1 : cboJyoken2)[size_t(i)]->setEnabled(on);
+}
+
+bool frmKohoUmaJyoken::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+        if (event->type() == QEvent::FocusIn)
+            setBase(box, kFocusColour);
+        else if (event->type() == QEvent::FocusOut)
+            setBase(box, kWhite);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmKohoUmaJyoken::clearResult() {
+    for (auto* cells : {&lblBackUmaban1, &lblBackUmaban2})
+        for (int j = 1; j <= kLines; ++j)
+            setCell((*cells)[size_t(j)], buttonFace());
+    for (auto* lines : {&lblUmaban1, &lblUmaban2})
+        for (int j = 1; j <= kLines; ++j)
+            (*lines)[size_t(j)]->clear();
+    for (int g = 0; g < kKohoLists; ++g) {
+        lstKaime[size_t(g)]->clear();
+        cmdTenkai[size_t(g)]->setEnabled(false);
+    }
+}
+
+KohoJyokenSide frmKohoUmaJyoken::readSide(int side) const {
+    KohoJyokenSide rows;
+    for (int i = 0; i < kKohoRows; ++i) {
+        KohoJyokenRow& r = rows[size_t(i)];
+        r.checked = (side == 1 ? chk1 : chk2)[size_t(i)]->isChecked();
+        r.value = (side == 1 ? txtValue1 : txtValue2)[size_t(i)]->text();
+        r.ijyuIka = (side == 1 ? cboIjyuIka1 : cboIjyuIka2)[size_t(i)]->currentIndex();
+        r.jyoken = (side == 1 ? cboJyoken1 : cboJyoken2)[size_t(i)]->currentIndex();
+    }
+    return rows;
+}
+
+void frmKohoUmaJyoken::showCandidates(int side, const std::vector<int>& horses) {
+    auto& lines = side == 1 ? lblUmaban1 : lblUmaban2;
+    auto& cells = side == 1 ? lblBackUmaban1 : lblBackUmaban2;
+    int j = 0;
+    for (int h : horses) {
+        if (++j > kLines)
+            break;
+        const KohoUmaRec& uma = gKohoUmaHyo[size_t(h)];
+        QColor back = kWhite, text = kBlack;
+        FrameColor(uma.Wakuban.trimmed(), back, text);
+        lines[size_t(j)]->setText(wideDigits(uma.Umaban) + QStringLiteral("：") + uma.Bamei);
+        SetTextColour(lines[size_t(j)], text);
+        setCell(cells[size_t(j)], back);
+    }
+}
+
+void frmKohoUmaJyoken::cmdOK_Click() {
+    Guard(QStringLiteral("frmKohoUmaJyoken.cmdOK_Click"), [this] {
+        clearResult();
+        const KohoJyokenSide atama = readSide(1), himo = readSide(2);
+        const KohoChushutsu r = ChushutsuKohoUma(gKohoUmaHyo, atama, himo);
+
+        // The ticked thresholds read before a refusal, or all of them, turn white again.
+        for (int side = 1; side <= 2; ++side)
+            for (int i = 0; i < kKohoRows; ++i) {
+                if (r.refusal && (side > r.refusal->side || (side == r.refusal->side && r.refusal->row >= 0 && i >= r.refusal->row)))
+                    break;
+                if ((side == 1 ? atama : himo)[size_t(i)].checked)
+                    setBase((side == 1 ? txtValue1 : txtValue2)[size_t(i)], kWhite);
+            }
+        if (r.refusal) {
+            if (r.refusal->row >= 0) {
+                QLineEdit* box = (r.refusal->side == 1 ? txtValue1 : txtValue2)[size_t(r.refusal->row)];
+                box->setFocus();
+                setBase(box, kRed);
+            }
+            warn(r.refusal->message);
+            return;
+        }
+
+        showCandidates(1, r.atama);
+        showCandidates(2, r.himo);
+        for (int g = 0; g < kKohoLists; ++g) {
+            lstKaime[size_t(g)]->addItems(r.kaime[size_t(g)]);
+            cmdTenkai[size_t(g)]->setEnabled(r.tenkai[size_t(g)]);
+        }
+        if (!r.info.isEmpty())
+            MsgBox(r.info, vbOKOnly | vbInformation, kMessage);
+    });
+}
+
+void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
+    Guard(QStringLiteral("frmKohoUmaJyoken.cmdTenkai_Click"), [this, g] {
+        // A running allocation lets window events run: nothing is added under it.
+        if (KaimeHyoBusy(gKaimeHyo))
+            return;
+        if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessage) == vbYes)
+            ClearKaimeHyo(gKaimeHyo);
+        KaimeScreen* screen = CurrentKaimeScreen();
+        const int shubetu = KohoListShubetu(g);
+        const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
+        if (odds.empty()) {
+            warn(kMsgNoOdds);
+            if (screen) {
+                screen->ShowKaimeHyo();
+                screen->ShowKaimeGokei();
+            }
+            return;
+        }
+        QListWidget* list = lstKaime[size_t(g)];
+        const QString name = KachishikiName(shubetu);
+        bool missing = false;
+        {
+            KaimeAppender appender(gKaimeHyo);
+            appender.reserve(shubetu, size_t(list->count()));
+            for (int i = 0; i < list->count(); ++i)
+                if (appender.AppendKaime(shubetu, name, KohoKaimeCode(list->item(i)->text()), odds) == AppendResult::NotFound)
+                    missing = true;
+        }
+        if (missing)
+            warn(kMsgKetsujyo);
+        if (screen) {
+            screen->CalcHaibun();
+            screen->ShowKaimeGokei();
+            screen->ShowKaimeHyo();
+        }
+    });
+}
+
+void frmKohoUmaJyoken::saveSettings() {
+    Guard(QStringLiteral("frmKohoUmaJyoken.Form_Unload"), [this] {
+        for (int side = 1; side <= 2; ++side)
+            for (int i = 0; i < kKohoRows; ++i) {
+                SaveSetting(key("chk", side, i),
+                            (side == 1 ? chk1 : chk2)[size_t(i)]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                SaveSetting(key("txtValue", side, i), (side == 1 ? txtValue1 : txtValue2)[size_t(i)]->text());
+                SaveSetting(key("cboIjyuIka", side, i),
+                            QString::number((side == 1 ? cboIjyuIka1 : cboIjyuIka2)[size_t(i)]->currentIndex()));
+                SaveSetting(key("cboJyoken", side, i),
+                            QString::number((side == 1 ? cboJyoken1 : cboJyoken2)[size_t(i)]->currentIndex()));
+            }
+    });
+}
+
+void frmKohoUmaJyoken::done(int result) {
+    saveSettings();
+    QDialog::done(result);
+}
+
+void frmKohoUmaJyoken::closeEvent(QCloseEvent* event) {
+    // A dialog that is not shown ends here without passing through done().
+    if (!isVisible())
+        saveSettings();
+    QDialog::closeEvent(event);
+}
+
+void ShowKohoUmaJyoken() {
+    frmKohoUmaJyoken dialog(mainWindow());
+    ShowModal(dialog);
+}
+
+}  // namespace koravel
