@@ -21,7 +21,6 @@
 #include "timeseries/frmJKSortSettei.h"
 #include "timeseries/frmV7Env.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -74,14 +73,6 @@ const Launcher kLaunchers[] = {
     {"cmdLostGet", "frmShushi"},
     {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},
 };
-
-// The owner of the screen's modal windows.
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
-            return w;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -488,7 +479,7 @@ void frmBunseki::cmdSortSet_Click() {
 
 void frmBunseki::cmdV7Env_Click() {
     {
-        frmV7Env dialog(mainWindow());
+        frmV7Env dialog(MainWindow());
         ShowModal(dialog);
     }
     showJKOddsData();

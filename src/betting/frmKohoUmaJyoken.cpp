@@ -8,6 +8,7 @@
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/Forms.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -35,13 +36,6 @@ const QColor kWhite(255, 255, 255);
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const char* const kListCaptions[kKohoLists] = {"馬連", "ワイド", "馬連BOX(頭)", "３連複BOX(頭)"};
-
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
-            return w;
-    return nullptr;
-}
 
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
@@ -375,7 +369,7 @@ void frmKohoUmaJyoken::closeEvent(QCloseEvent* event) {
 }
 
 void ShowKohoUmaJyoken() {
-    frmKohoUmaJyoken dialog(mainWindow());
+    frmKohoUmaJyoken dialog(MainWindow());
     ShowModal(dialog);
 }
 

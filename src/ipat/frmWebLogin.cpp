@@ -8,7 +8,6 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -17,13 +16,6 @@
 namespace koravel {
 
 namespace {
-
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
-            return w;
-    return nullptr;
-}
 
 const QString kBlank = QStringLiteral("about:blank");
 
@@ -131,7 +123,7 @@ void RunWebLogin() {
             w->raise();
         return;
     }
-    frmWebLogin login(mainWindow());
+    frmWebLogin login(MainWindow());
     ShowModal(login);
 }
 

@@ -9,7 +9,6 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QApplication>
 #include <QResizeEvent>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -18,17 +17,6 @@
 #include <QWebEngineView>
 
 namespace koravel {
-
-namespace {
-
-QWidget* mainWindow() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
-            return w;
-    return nullptr;
-}
-
-}  // namespace
 
 QUrl ChatPageUrl(const QString& host, const QString& room) {
     if (host.isEmpty())
@@ -106,7 +94,7 @@ void frmChat::Form_Resize() {
 void ShowChat() {
     QWidget* chat = FindForm(QStringLiteral("frmChat"));
     if (!chat) {
-        chat = new frmChat(mainWindow());
+        chat = new frmChat(MainWindow());
         TrackForm(chat, QStringLiteral("frmChat"));
     }
     chat->show();

@@ -3,6 +3,7 @@
 #include "platform/ui/Modal.h"
 #include "shell/ReportError.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
@@ -225,6 +226,13 @@ void DisableMainForms(QWidget* caller) {
 
 void EnableMainForms() {
     Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
+}
+
+QWidget* MainWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("MDIfrmMain"))
+            return w;
+    return nullptr;
 }
 
 }  // namespace koravel

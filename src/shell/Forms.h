@@ -44,6 +44,9 @@ public:
 };
 void SetFormHost(FormHost* host);
 
+// The main window, owner of the program's modal windows; nullptr before it is made.
+QWidget* MainWindow();
+
 // Ends the program as closing the main window does.
 void EndProgram();
 
