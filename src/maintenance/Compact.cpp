@@ -15,6 +15,7 @@ namespace koravel {
 namespace {
 
 const QString kSource = QStringLiteral("CompactMDB");
+const QString kInUse = QStringLiteral("データベースが他の処理で使用中です。");
 // Files SQLite keeps beside a database while it is open or after a crash.
 const QStringList kSideFiles = {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
 
@@ -83,7 +84,7 @@ void checkCopy(const QString& copy, const QString& password, const QMap<QString,
 void replaceFile(const QString& copy, const QString& file) {
     // A log still beside kd.mdb would be played into the copy at the next open.
     if (TheDisk().fileSize(file + kSideFiles[0]) > 0)
-        throw Error(kSource, kErrDatabase + 5, QStringLiteral("データベースが他の処理で使用中です。"));
+        throw Error(kSource, kErrDatabase + 5, kInUse);
     for (const QString& side : kSideFiles)
         TheDisk().remove(file + side);
     if (!TheDisk().replace(copy, file))
@@ -122,6 +123,10 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
     bool replaced = false;
     try {
         step(CompactStep::Close);
+        // Rows another handler has not committed yet would be lost with the connection,
+        // and its transaction left on a closed database.
+        if (gDB && gDB->inTransaction())
+            throw Error(kSource, kErrDatabase + 5, kInUse);
         if (gDB)
             gDB->close();
         gDB.reset();

@@ -101,6 +101,24 @@ TEST_F(CompactTest, AFailureAtAnyStepLeavesKdMdbWholeAndTheConnectionOpen) {
     }
 }
 
+TEST_F(CompactTest, AnOpenTransactionIsNeitherClosedNorLost) {
+    const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
+    Database* connection = gDB.get();
+    {
+        Database::Transaction pending(*gDB);
+        gDB->execute(QStringLiteral("DELETE FROM odds WHERE raceNo = '01'"));
+        boxes.expect();
+        EXPECT_EQ(CompactMDB(), CompactResult::Failed);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("データベースが他の処理で使用中です。")));
+        ASSERT_EQ(gDB.get(), connection);
+        EXPECT_TRUE(gDB->inTransaction());
+        pending.commit();
+    }
+    EXPECT_LT(rowsOnDisk(QStringLiteral("odds")), odds);
+    EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+}
+
 TEST_F(CompactTest, AReopenThatKeepsFailingIsReportedAndTheFileStaysReadable) {
     const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
     SetCompactFault([](CompactStep s) {
