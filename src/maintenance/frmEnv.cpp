@@ -1,6 +1,5 @@
 #include "maintenance/frmEnv.h"
 
-#include "platform/ui/Looks.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"

@@ -2,7 +2,6 @@
 
 #include "maintenance/Compact.h"
 #include "maintenance/Retention.h"
-#include "platform/ui/Looks.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Disk.h"
 #include "platform/ui/Looks.h"
@@ -116,7 +115,8 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
                 // Closed windows go now, so that the race list is made again rather than found.
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 ShowForm(QStringLiteral("frmBangumi"));
-                raise();
+                // The new race list is locked like the old one while this window is open.
+                DisableMainForms(this);
             } else {
                 chkIni->setChecked(false);
             }

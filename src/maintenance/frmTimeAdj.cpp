@@ -1,6 +1,5 @@
 #include "maintenance/frmTimeAdj.h"
 
-#include "platform/ui/Looks.h"
 #include "platform/net/Sntp.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/SystemClock.h"
