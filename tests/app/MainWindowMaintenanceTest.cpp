@@ -9,7 +9,6 @@
 #include "maintenance/frmEnv.h"
 #include "maintenance/frmMDBSaiteki.h"
 #include "maintenance/frmTimeAdj.h"
-#include "platform/sys/SystemClock.h"
 #include "platform/sys/UserBrowser.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tools/sim/PublisherServer.h"
@@ -32,15 +31,6 @@ namespace {
 
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-
-// Records the moment instead of setting the computer's clock.
-class RecordingSetter : public SystemClockSetter {
-public:
-    RecordingSetter() { SetSystemClockSetter(this); }
-    ~RecordingSetter() override { SetSystemClockSetter(nullptr); }
-    void setUtc(const QDateTime& utc) override { moments << utc; }
-    QList<QDateTime> moments;
-};
 
 class RecordingBrowser : public UserBrowser {
 public:
@@ -171,7 +161,7 @@ TEST_F(MaintenanceMenuTest, SettingsStoredInTheWindowReachTheProgram) {
 }
 
 TEST_F(MaintenanceMenuTest, TheClockWindowSynchronisesWithTheServerItLists) {
-    RecordingSetter setter;
+    RecordingClockSetter setter;
     action("mnuTimeAdj")->trigger();
     auto* adj = qobject_cast<frmTimeAdj*>(FindForm(QStringLiteral("frmTimeAdj")));
     ASSERT_NE(adj, nullptr);

@@ -2,7 +2,6 @@
 #include "maintenance/frmTimeAdj.h"
 #include "platform/Error.h"
 #include "platform/net/Sntp.h"
-#include "platform/sys/SystemClock.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -21,20 +20,6 @@
 
 namespace koravel {
 namespace {
-
-// Records the moment instead of setting the computer's clock.
-class RecordingSetter : public SystemClockSetter {
-public:
-    RecordingSetter() { SetSystemClockSetter(this); }
-    ~RecordingSetter() override { SetSystemClockSetter(nullptr); }
-    void setUtc(const QDateTime& utc) override {
-        if (refuse)
-            throw Error(QStringLiteral("SetSystemClock"), refuse, QStringLiteral("refused"));
-        moments << utc;
-    }
-    QList<QDateTime> moments;
-    int refuse = 0;
-};
 
 // Real time, for the datagrams between this program and the fake.
 bool waitFor(const std::function<bool()>& done, int ms = 3000) {
@@ -79,7 +64,7 @@ protected:
 
     test::ProgramFolder folder;
     sim::TimeServer server;
-    RecordingSetter setter;
+    test::RecordingClockSetter setter;
     test::ScriptedMsgBox boxes;
     QPointer<frmTimeAdj> form;
 };

@@ -1,6 +1,7 @@
 // Every test program starts here: offscreen widgets, a HOME and settings
-// folder of its own, so nothing of the user's is read or written.
+// folder of its own, so nothing of the user's is read or written, and no clock set.
 #include "platform/settings/Settings.h"
+#include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,12 +10,14 @@
 
 namespace {
 
-// Every test starts with an empty settings store of its own.
+// Every test starts with an empty settings store of its own, and with a clock
+// setter that never reaches the computer's clock.
 class FreshSettings : public ::testing::EmptyTestEventListener {
 public:
     explicit FreshSettings(QString folder) : folder_(std::move(folder)) {}
     void OnTestStart(const ::testing::TestInfo&) override {
         koravel::SetSettingsFile(QStringLiteral("%1/settings-%2.ini").arg(folder_).arg(++count_));
+        koravel::test::GuardComputerClock();
     }
 
 private:

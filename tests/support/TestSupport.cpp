@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/Error.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 #include "tools/sim/IpatSite.h"
@@ -50,6 +51,29 @@ void FixedClock::pause(int ms) {
 
 QDateTime Jst(int y, int mo, int d, int h, int mi, int s) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s), QTimeZone(9 * 3600));
+}
+
+namespace {
+// Stands in for the real clock setter in every test program.
+class ForbiddenClockSetter : public SystemClockSetter {
+public:
+    void setUtc(const QDateTime& utc) override {
+        ADD_FAILURE() << "a test reached the computer's clock: " << utc.toString(Qt::ISODate).toStdString();
+        throw Error(QStringLiteral("SetSystemClock"), kErrPermission, QStringLiteral("tests never set the clock"));
+    }
+};
+ForbiddenClockSetter gForbiddenClock;
+}  // namespace
+
+void GuardComputerClock() { SetSystemClockSetter(&gForbiddenClock); }
+
+RecordingClockSetter::RecordingClockSetter() { SetSystemClockSetter(this); }
+RecordingClockSetter::~RecordingClockSetter() { GuardComputerClock(); }
+
+void RecordingClockSetter::setUtc(const QDateTime& utc) {
+    if (refuse)
+        throw Error(QStringLiteral("SetSystemClock"), refuse, QStringLiteral("refused"));
+    moments << utc;
 }
 
 RecordingProcesses::RecordingProcesses() { SetProcesses(this); }

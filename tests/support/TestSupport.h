@@ -2,6 +2,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/SystemClock.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QDateTime>
@@ -58,6 +59,20 @@ public:
 private:
     QDateTime now_;
 };
+
+// Records each moment the program would set the computer's clock to, or refuses with
+// error number `refuse`. Outside it every test program refuses and fails the test:
+// no test sets the real clock.
+class RecordingClockSetter : public SystemClockSetter {
+public:
+    RecordingClockSetter();
+    ~RecordingClockSetter() override;
+    void setUtc(const QDateTime& utc) override;
+    QList<QDateTime> moments;
+    int refuse = 0;
+};
+// The setter every test starts with.
+void GuardComputerClock();
 
 // A time in Japan.
 QDateTime Jst(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
