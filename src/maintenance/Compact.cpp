@@ -127,6 +127,9 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
         // and its transaction left on a closed database.
         if (gDB && gDB->inTransaction())
             throw Error(kSource, kErrDatabase + 5, kInUse);
+        // The connection is opened again with the installation's password: one that no
+        // longer opens kd.mdb would leave the program without its database.
+        Database::open(file, password)->close();
         if (gDB)
             gDB->close();
         gDB.reset();

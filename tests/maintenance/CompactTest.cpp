@@ -119,6 +119,20 @@ TEST_F(CompactTest, AnOpenTransactionIsNeitherClosedNorLost) {
     EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
 }
 
+TEST_F(CompactTest, APasswordChangedInTheSettingsSinceTheStartClosesNothing) {
+    Database* connection = gDB.get();
+    QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[Installation]\nDatabasePassword=another-password\n");
+    ini.close();
+    boxes.expect();
+    EXPECT_EQ(CompactMDB(), CompactResult::Failed);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    ASSERT_EQ(gDB.get(), connection);
+    EXPECT_TRUE(gDB->isOpen());
+    EXPECT_GT(rowsOnDisk(QStringLiteral("odds")), 0);
+}
+
 TEST_F(CompactTest, AReopenThatKeepsFailingIsReportedAndTheFileStaysReadable) {
     const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
     SetCompactFault([](CompactStep s) {
