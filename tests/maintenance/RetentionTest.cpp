@@ -87,7 +87,7 @@ TEST_F(RetentionTest, AtStartItDeletesAndAsksAndNoLeavesTheFileAlone) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("データベースの最適化を行いますか？\r\r出来るだけ行うように推奨致します。"));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("メッセージ"));
-    EXPECT_EQ(boxes.shown()[0].style, unsigned(vbYesNo | vbQuestion));
+    EXPECT_EQ(boxes.shown()[0].style, unsigned(vbYesNo | vbQuestion | vbMsgBoxSetForeground));
     EXPECT_EQ(Rows(*gDB, QStringLiteral("RACE")), 1);
     EXPECT_EQ(compactions, 0);
     EXPECT_EQ(QFileInfo(DatabaseFilePath()).lastModified(), before);
