@@ -9,6 +9,7 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
+#include <QPointer>
 #include <QResizeEvent>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -67,7 +68,6 @@ void frmChat::Form_Load() {
         move(0, 0);
         const InstallSettings install = InstallSettings::load(gAppPath);
         WebBrowser1->load(ChatPageUrl(install.chatHost, install.chatRoom));
-        TheClock().pause(500);
     });
 }
 
@@ -92,14 +92,19 @@ void frmChat::Form_Resize() {
 }
 
 void ShowChat() {
-    QWidget* chat = FindForm(QStringLiteral("frmChat"));
-    if (!chat) {
+    QPointer<QWidget> chat = FindForm(QStringLiteral("frmChat"));
+    const bool made = !chat;
+    if (made) {
         chat = new frmChat(MainWindow());
         TrackForm(chat, QStringLiteral("frmChat"));
     }
     chat->show();
     chat->raise();
     chat->activateWindow();
+    // The page gets half a second to come up. The window is known by then, so a
+    // second click meanwhile brings it forward instead of making another.
+    if (made)
+        Guard(QStringLiteral("frmChat.Form_Load"), [] { TheClock().pause(500); });
 }
 
 void OpenSupport() {

@@ -8,6 +8,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -48,6 +49,18 @@ bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     }
     return done();
 }
+
+// Runs `during` inside the first pause, as a click the user makes meanwhile.
+class HookedClock : public test::FixedClock {
+public:
+    using FixedClock::FixedClock;
+    void pause(int ms) override {
+        if (during)
+            std::exchange(during, {})();
+        FixedClock::pause(ms);
+    }
+    std::function<void()> during;
+};
 
 class SmallWindowsTest : public ::testing::Test {
 protected:
@@ -138,6 +151,18 @@ TEST_F(SmallWindowsTest, TheChatWindowShowsTheRoomInABrowserThatKeepsNothing) {
     EXPECT_EQ(FindForm(QStringLiteral("frmChat")), chat.data());
     EXPECT_TRUE(boxes.shown().empty());
     delete chat.data();
+}
+
+TEST_F(SmallWindowsTest, ASecondClickWhileThePageComesUpBringsTheSameWindow) {
+    HookedClock hooked(test::Jst(2026, 12, 16, 10, 0));
+    hooked.during = [] { EXPECT_TRUE(RunCommand(QStringLiteral("ShowChat"))); };
+    ASSERT_TRUE(RunCommand(QStringLiteral("ShowChat")));
+    EXPECT_FALSE(hooked.during);
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += qobject_cast<frmChat*>(w) != nullptr;
+    EXPECT_EQ(windows, 1);
+    delete FindForm(QStringLiteral("frmChat"));
 }
 
 TEST_F(SmallWindowsTest, TheChatBrowserFollowsTheWindowAndSkipsASizeItCannotTake) {
