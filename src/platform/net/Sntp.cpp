@@ -124,11 +124,13 @@ void SntpExchange::send(const SntpServer& server) {
         if (gen != generation_)
             return;
         lookupId_ = -1;
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol || a.protocol() == QAbstractSocket::IPv6Protocol) {
-                sendTo(a);
-                return;
-            }
+        // IPv4 first: a machine may know an IPv6 address it has no route to.
+        for (const auto protocol : {QAbstractSocket::IPv4Protocol, QAbstractSocket::IPv6Protocol})
+            for (const QHostAddress& a : info.addresses())
+                if (a.protocol() == protocol) {
+                    sendTo(a);
+                    return;
+                }
         emit sendFailed(info.errorString());
     });
 }
