@@ -95,6 +95,19 @@ TEST_F(frmTimeAdjTest, SetsTheClockToTheServersTimeAndSaysSo) {
     EXPECT_EQ(form->lblMess->text(), QStringLiteral("日付＆時間を2011/12/25 16:17:20に\n") + host() + QStringLiteral("と同期しました"));
 }
 
+TEST_F(frmTimeAdjTest, NamesTheServerChosenWhenTheAnswerArrivesOnceTheClockIsSet) {
+    open();
+    std::vector<qsizetype> setWhileBoxOpen;
+    boxes.whileOpen = [&] { setWhileBoxOpen.push_back(setter.moments.size()); };
+    boxes.expect();
+    form->cmdGetTime->click();  // sent to the first entry
+    form->lstServer->setCurrentRow(3);
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown().empty(); }));
+    EXPECT_EQ(setWhileBoxOpen, std::vector<qsizetype>{1});
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("日付＆時間を2011/12/25 16:17:20に\r\nd.exampleと同期しました"));
+}
+
 TEST_F(frmTimeAdjTest, AReplyThatCannotBeTrustedSetsNothingAndSaysSo) {
     struct Case {
         const char* what;
