@@ -4,6 +4,8 @@
 // frame the tests of the windows inside it open them in.
 
 #include "analysis/frmBunseki.h"
+#include "betting/BetTypes.h"
+#include "betting/KaimeHyo.h"
 #include "app/MDIfrmMain.h"
 #include "racedata/JVLinkFactory.h"
 #include "racedata/frmBangumi.h"
@@ -47,6 +49,31 @@ public:
         SetJVLinkFactory({});
         UnregisterForms();
         ResetGlobals();
+    }
+
+    // A meeting day on 2026-12-16 at racecourse `jyo` with races 1 to 3 ("テスト特別",
+    // post times 10:00, 10:50, 11:40), written before the race list is shown.
+    static void AddMeetingDay(const QString& jyo) {
+        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', ?, '6')"),
+                     {jyo});
+        for (int race = 1; race <= 3; ++race)
+            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
+                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', ?, ?, ?, 'テスト特別', '13', '005')"),
+                         {jyo, QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+    }
+
+    // A quinella row of the allocation table at odds 12.5, as the allocation leaves it.
+    static KaimeHyoRec QuinellaRow(const char* kaime, const char* amount, const char* payout = "") {
+        KaimeHyoRec r;
+        r.Shubetu = 4;
+        r.Kachishiki = KachishikiName(4);
+        r.Kaime = QLatin1String(kaime);
+        r.KonyuOdds = r.SaishinOdds = QStringLiteral("12.5");
+        r.KonyuKin = QLatin1String(amount);
+        r.HaraiTanka = QStringLiteral("0");
+        r.Haraimodoshi = QLatin1String(payout);
+        r.HenkanFlag = QStringLiteral("0");
+        return r;
     }
 
     // "詳細" of race-list row `row` (1-based): the analysis screen it opens.

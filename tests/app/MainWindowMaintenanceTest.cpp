@@ -1,15 +1,12 @@
 // The maintenance windows as the main window's menus open them, over the real
 // race list and analysis screen.
-#include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
-#include "betting/BetTypes.h"
 #include "ipat/IpatForms.h"
 #include "maintenance/MaintenanceForms.h"
 #include "maintenance/frmChat.h"
 #include "maintenance/frmEnv.h"
 #include "maintenance/frmMDBSaiteki.h"
 #include "maintenance/frmTimeAdj.h"
-#include "platform/sys/UserBrowser.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tools/sim/PublisherServer.h"
 #include "tools/sim/TimeServer.h"
@@ -32,29 +29,6 @@ namespace {
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-class RecordingBrowser : public UserBrowser {
-public:
-    RecordingBrowser() { SetUserBrowser(this); }
-    ~RecordingBrowser() override { SetUserBrowser(nullptr); }
-    bool open(const QUrl& url) override {
-        opened << url.toString();
-        return true;
-    }
-    QStringList opened;
-};
-
-KaimeHyoRec quinella(const char* kaime, const char* amount) {
-    KaimeHyoRec r;
-    r.Shubetu = 4;
-    r.Kachishiki = KachishikiName(4);
-    r.Kaime = QLatin1String(kaime);
-    r.KonyuOdds = r.SaishinOdds = QStringLiteral("12.5");
-    r.KonyuKin = QLatin1String(amount);
-    r.HaraiTanka = QStringLiteral("0");
-    r.HenkanFlag = QStringLiteral("0");
-    return r;
-}
-
 class MaintenanceMenuTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
@@ -72,11 +46,7 @@ protected:
                       .toUtf8());
         ini.close();
         publisher.putFile(QStringLiteral("/common/chat.mpl"), "<html><head><title>room 3</title></head></html>");
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
-        for (int race = 1; race <= 3; ++race)
-            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
-                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '06', ?, ?, 'テスト特別', '13', '005')"),
-                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        AddMeetingDay(QStringLiteral("06"));
         RegisterRaceDataForms();
         RegisterAnalysisForms();
         RegisterIpatForms();
@@ -182,7 +152,7 @@ TEST_F(MaintenanceMenuTest, InitialisingWithAnAnalysisScreenOpenKeepsOnlyThatRac
                      {QLatin1String(race)});
     QPointer<frmBunseki> screen = detail(1);
     ASSERT_NE(screen, nullptr);
-    gKaimeHyo = {quinella("0102", "1000"), quinella("0103", "500")};
+    gKaimeHyo = {QuinellaRow("0102", "1000"), QuinellaRow("0103", "500")};
     ASSERT_NE(CurrentKaimeScreen(), nullptr);
     CurrentKaimeScreen()->ShowKaimeGokei();
 
@@ -221,7 +191,7 @@ TEST_F(MaintenanceMenuTest, InitialisingWithAnAnalysisScreenOpenKeepsOnlyThatRac
 }
 
 TEST_F(MaintenanceMenuTest, ChatAndSupportFromTheMenus) {
-    RecordingBrowser browser;
+    test::RecordingBrowser browser;
     ASSERT_TRUE(action("mnuBrisel")->isEnabled());
     action("mnuBrisel")->trigger();
     QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(QStringLiteral("frmChat")));

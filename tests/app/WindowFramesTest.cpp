@@ -11,6 +11,7 @@
 #include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/app/MainWindowHarness.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 
@@ -58,11 +59,7 @@ protected:
         gSteps = &steps;
         OpenTestDatabase(folder);
         SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
-        for (int race = 1; race <= 3; ++race)
-            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
-                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '05', ?, ?, 'テスト特別', '13', '005')"),
-                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        MainWindowHarness::AddMeetingDay(QStringLiteral("05"));
         RegisterRaceDataForms();
         RegisterAnalysisForms();
         RegisterIpatForms();

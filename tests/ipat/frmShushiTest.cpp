@@ -30,28 +30,11 @@ namespace {
 
 Money yen(std::int64_t v) { return Money::FromWhole(v); }
 
-KaimeHyoRec bet(const char* kaime, const char* amount, const char* payout) {
-    KaimeHyoRec r;
-    r.Shubetu = 4;
-    r.Kachishiki = KachishikiName(4);
-    r.Kaime = QLatin1String(kaime);
-    r.KonyuOdds = r.SaishinOdds = QStringLiteral("12.5");
-    r.KonyuKin = QLatin1String(amount);
-    r.HaraiTanka = QStringLiteral("0");
-    r.Haraimodoshi = QLatin1String(payout);
-    r.HenkanFlag = QStringLiteral("0");
-    return r;
-}
-
 class frmShushiTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
         prepare();
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
-        for (int race = 1; race <= 3; ++race)
-            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
-                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '06', ?, ?, 'テスト特別', '13', '005')"),
-                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        AddMeetingDay(QStringLiteral("06"));
         RegisterRaceDataForms();
         RegisterAnalysisForms();
         RegisterIpatForms();
@@ -101,7 +84,7 @@ TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
     ASSERT_NE(screen, nullptr);
     const QString course = gKaijyoName;
     ASSERT_FALSE(course.trimmed().isEmpty());
-    allocate({bet("0102", "1000", "12500"), bet("0103", "1000", ""), bet("0203", "500", "")});
+    allocate({QuinellaRow("0102", "1000", "12500"), QuinellaRow("0103", "1000", ""), QuinellaRow("0203", "500", "")});
     EXPECT_EQ(screenLabel(*screen, "lblShushi"), QStringLiteral("10,000 円"));
 
     for (int round = 1; round <= 2; ++round) {
@@ -131,7 +114,7 @@ TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
     // The next race, unpaid.
     screen->UpDown1_Down->click();
     ASSERT_EQ(screen->race().raceNo, QStringLiteral("02"));
-    allocate({bet("0102", "300", ""), bet("0304", "200", "")});
+    allocate({QuinellaRow("0102", "300", ""), QuinellaRow("0304", "200", "")});
     QPointer<frmShushi> f = openLedger(*screen);
     f->cmdRecord->click();
     EXPECT_EQ(lines(*f), QStringList({"1|2026/12/16|" + course + "|01 R|3 点|2,500 円|12,500 円|10,000 円",
@@ -169,7 +152,7 @@ TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
 
 TEST_F(frmShushiTest, TheRaceIsTheOneTheScreenShowsEvenAfterTheListMovesOn) {
     QPointer<frmBunseki> screen = detail(1);
-    allocate({bet("0102", "100", "")});
+    allocate({QuinellaRow("0102", "100", "")});
     // The race list is left on another day while the screen stays open.
     gKaisaibi = QStringLiteral("20261217");
     gRaceNo = QStringLiteral("09");
@@ -251,7 +234,7 @@ TEST_F(frmShushiTest, TwentyRowsScrollAndAnEmptyLedgerDrawsEmptyLines) {
 
 TEST_F(frmShushiTest, FailuresLeaveTheLedgerAsItWas) {
     QPointer<frmBunseki> screen = detail(1);
-    allocate({bet("0102", "100", "")});
+    allocate({QuinellaRow("0102", "100", "")});
     SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
     DB().execute(QStringLiteral("INSERT INTO ShushiHyoNew VALUES ('09', 1, '20261215', '中山', '01', 1, 'abc', 0, -100)"));
     QPointer<frmShushi> f = openLedger(*screen);

@@ -2,7 +2,6 @@
 #include "maintenance/frmAbout.h"
 #include "maintenance/frmChat.h"
 #include "platform/Error.h"
-#include "platform/sys/UserBrowser.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -26,18 +25,6 @@ namespace {
 
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-
-class RecordingBrowser : public UserBrowser {
-public:
-    RecordingBrowser() { SetUserBrowser(this); }
-    ~RecordingBrowser() override { SetUserBrowser(nullptr); }
-    bool open(const QUrl& url) override {
-        opened << url.toString();
-        return succeed;
-    }
-    QStringList opened;
-    bool succeed = true;
-};
 
 bool waitFor(const std::function<bool()>& done, int ms = 20000) {
     QElapsedTimer t;
@@ -119,7 +106,7 @@ TEST_F(SmallWindowsTest, ThePageAddresses) {
 }
 
 TEST_F(SmallWindowsTest, EachSupportClickOpensTheUsersBrowser) {
-    RecordingBrowser browser;
+    test::RecordingBrowser browser;
     ASSERT_TRUE(RunCommand(QStringLiteral("OpenSupport")));
     ASSERT_TRUE(RunCommand(QStringLiteral("OpenSupport")));
     const QString page = server.baseUrl() + QStringLiteral("/koravel2/support/");

@@ -3,6 +3,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
 #include "platform/sys/SystemClock.h"
+#include "platform/sys/UserBrowser.h"
 #include "platform/ui/MsgBox.h"
 
 #include <QDateTime>
@@ -73,6 +74,19 @@ public:
 };
 // The setter every test starts with.
 void GuardComputerClock();
+
+// Records the pages handed to the user's browser instead of opening them.
+class RecordingBrowser : public UserBrowser {
+public:
+    RecordingBrowser() { SetUserBrowser(this); }
+    ~RecordingBrowser() override { SetUserBrowser(nullptr); }
+    bool open(const QUrl& url) override {
+        opened << url.toString();
+        return succeed;
+    }
+    QStringList opened;
+    bool succeed = true;
+};
 
 // A time in Japan.
 QDateTime Jst(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
