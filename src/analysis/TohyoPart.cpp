@@ -60,7 +60,8 @@ void TohyoPart::LayoutOddsHyo(frmBunseki& s) {
     QWidget* page = s.fraOdds;
     ProgressBar1 = Named(new QProgressBar(page), QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
-    PlaceTwips(ProgressBar1, 12090, 5415, 2175, 240);
+    // Between the graph and ledger buttons above and the vote buttons below, over neither.
+    PlaceTwips(ProgressBar1, 12090, 5505, 2175, 180);
     ProgressBar1->hide();
     s.cmdTohyo->setFont(UiFont(kFace, 9));
     PlaceTwips(s.cmdTohyo, 12135, 5700, 1500, 400);

@@ -8,6 +8,7 @@
 #include "maintenance/frmMDBSaiteki.h"
 #include "maintenance/frmTimeAdj.h"
 #include "tests/app/MainWindowHarness.h"
+#include "tests/support/Layout.h"
 #include "tools/sim/PublisherServer.h"
 #include "tools/sim/TimeServer.h"
 
@@ -101,6 +102,7 @@ TEST_F(MaintenanceMenuTest, ToolWindowsOpenInsideTheMainWindowCloseAndOpenAgain)
             EXPECT_EQ(frameOf(form)->pos(), QPoint(0, 0));
             EXPECT_EQ(main->mdiArea->activeSubWindow(), frameOf(form));
             EXPECT_FALSE(raceList->isEnabled());
+            EXPECT_EQ(ControlsOverEachOther(form).join(QStringLiteral("; ")), QString());
             action(item.menu)->trigger();  // an open window only comes to the front
             EXPECT_EQ(frames(), (QStringList{"frmBangumi", QLatin1String(item.form)}));
 
