@@ -1,6 +1,7 @@
 #include "platform/protect/Protect.h"
 
 #include "platform/Error.h"
+#include "platform/sys/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,11 +223,7 @@ Protector*& current() {
 bool IsProtected(const QString& stored) { return stored.startsWith(kPrefix); }
 
 QString ProtectKeyFile() {
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    // A relative path is not a valid value and is ignored.
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/Koravel2/key");
+    return UserBaseFolder("XDG_DATA_HOME", QStringLiteral(".local/share")) + QStringLiteral("/Koravel2/key");
 }
 
 Protector& TheProtector() {

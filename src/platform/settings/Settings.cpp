@@ -1,5 +1,7 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/sys/Files.h"
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,10 +35,7 @@ QSettings& settings() {
 QString SettingsFile() {
     if (!overridePath().isEmpty())
         return overridePath();
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base + QStringLiteral("/Koravel2/Koravel2.ini");
+    return UserBaseFolder("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/Koravel2/Koravel2.ini");
 }
 
 void SetSettingsFile(const QString& path) {

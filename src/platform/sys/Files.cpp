@@ -199,4 +199,12 @@ Files& TheFiles() { return current() ? *current() : RealFiles(); }
 
 void SetFiles(Files* files) { current() = files; }
 
+QString UserBaseFolder(const char* variable, const QString& underHome) {
+    const QString base = qEnvironmentVariable(variable);
+    // A relative path is not a valid value and is ignored.
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        return QDir::homePath() + QLatin1Char('/') + underHome;
+    return base;
+}
+
 }  // namespace koravel

@@ -42,4 +42,8 @@ void SetFiles(Files* files);
 // The real files, for doubles that change one operation.
 Files& RealFiles();
 
+// The user's base folder named by an XDG variable ("XDG_CONFIG_HOME"), or
+// `underHome` below the home folder when the variable is unset or not absolute.
+QString UserBaseFolder(const char* variable, const QString& underHome);
+
 }  // namespace koravel
