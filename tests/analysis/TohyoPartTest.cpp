@@ -15,7 +15,6 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -24,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -41,12 +39,6 @@ const QString kEntry = QStringLiteral("/pw_060_i.cgi");
 const QString kQuestion = QStringLiteral("馬券を購入しますか？");
 const QString kDone = QStringLiteral("馬券購入が完了しました。");
 
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 class TohyoPartTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
@@ -60,10 +52,7 @@ protected:
             AddOdds(kRaceA, 1, QLatin1String(k), o);
         AddOdds(kRaceB, 1, QStringLiteral("01"), 2.5);
 
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        SetTestAccount();
         site = std::make_unique<sim::IpatSite>(SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
         ASSERT_TRUE(site->listen());
@@ -216,7 +205,7 @@ TEST_F(TohyoPartTest, ACloseRequestedDuringTheVoteWaitsForItsEnd) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(site->bets().size(), 2u);
     // Once the vote is over, the close goes through, its closing steps storing the table under the screen's race.
-    spin(100);
+    PauseReal(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.isNull());
     EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM Kaime WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),

@@ -38,10 +38,7 @@ protected:
         ASSERT_TRUE(site->listen());
         test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
         show();
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        test::SetTestAccount();
     }
     void TearDown() override {
         SetModalDriver({});

@@ -16,13 +16,11 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -40,13 +38,6 @@ public:
     void LoadKaime(frmBunseki& s) override { *gSteps << QStringLiteral("LoadKaime ") + s.race().raceNo; }
     void SaveKaime(frmBunseki& s) override { *gSteps << QStringLiteral("SaveKaime ") + s.race().raceNo; }
 };
-
-// Lets the event loop run for a while, as the program's own loop would.
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 class WindowFramesTest : public ::testing::Test, protected MainWindowHarness {
 protected:
@@ -179,7 +170,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
             EXPECT_EQ(joined(steps), "");
             if (HasFailure())
                 return;  // the screen is gone under its own box: stop before it is deleted
-            spin(250);
+            PauseReal(250);
             ASSERT_FALSE(screen.isNull());
             EXPECT_TRUE(screen->isVisible());
             EXPECT_EQ(joined(steps), "");
@@ -191,7 +182,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         ASSERT_FALSE(HasFailure());
         // The box is gone: the close goes through, closing steps and all.
-        spin(250);
+        PauseReal(250);
         EXPECT_TRUE(screen.isNull());
         EXPECT_EQ(joined(steps), "SaveKaime 01");
         if (c.wholeProgram) {

@@ -88,10 +88,7 @@ class IpatVoteTest : public ::testing::Test {
 public:
     void SetUp() override {
         ResetGlobals();
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        test::SetTestAccount();
         // The shared current race is another one: the vote must not use it.
         gKaisaibi = QStringLiteral("20261220");
         gKaijyoNo = QStringLiteral("05");
