@@ -1,7 +1,7 @@
 #pragma once
 
-// The real main window over a test database, with the race list shown: the
-// frame the tests of the windows inside it open them in.
+// The real main window over a test database, with the race list shown when its
+// window is registered: the frame the tests of the windows inside it open them in.
 
 #include "app/MDIfrmMain.h"
 #include "betting/BetTypes.h"
