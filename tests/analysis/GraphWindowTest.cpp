@@ -5,12 +5,10 @@
 #include "analysis/frmYoso.h"
 #include "app/MDIfrmMain.h"
 #include "platform/ui/Looks.h"
-#include "racedata/JVLinkFactory.h"
 #include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/MainWindowHarness.h"
 
 #include <QChart>
 #include <QCoreApplication>
@@ -73,17 +71,11 @@ void settle() {
         QCoreApplication::processEvents();
 }
 
-class GraphWindowTest : public ::testing::Test {
+class GraphWindowTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
-        OpenTestDatabase(folder);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
-        DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, SyubetuCD, "
-                                    "JyokenCD5) VALUES ('2026', '1216', '05', '01', '1000', 'テスト特別', '13', '005')"));
+        prepare();
+        AddMeetingDay(QStringLiteral("05"), 1);
         addOdds(1, QStringLiteral("01"), 8.0);
         addOdds(1, QStringLiteral("02"), 2.0);
         addOdds(1, QStringLiteral("03"), 4.0);
@@ -99,41 +91,14 @@ protected:
         DB().execute(QStringLiteral("COMMIT"));
         RegisterRaceDataForms();
         RegisterAnalysisForms();
-        main = new MDIfrmMain;
-        main->show();
-        main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        ASSERT_NE(raceList, nullptr);
+        show();
         ASSERT_EQ(raceList->raceList().size(), 1);
-        raceList->cmdYomikomi[1]->click();
-        screen = qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+        screen = detail(1);
         ASSERT_NE(screen, nullptr);
         ASSERT_EQ(screen->race(), kRace);
     }
-    void TearDown() override {
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
-    }
+    void TearDown() override { end(); }
 
-    QStringList frames() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QStringList out;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (sub->widget() && sub->isVisible())
-                out << sub->widget()->objectName();
-        return out;
-    }
-    QMdiSubWindow* frameOf(QWidget* form) {
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (sub->widget() == form)
-                return sub;
-        return nullptr;
-    }
     void chooseBetType(int shubetu) {
         auto* o = screen->findChild<QRadioButton*>(QStringLiteral("optKachishiki_%1").arg(shubetu));
         ASSERT_NE(o, nullptr);
@@ -145,13 +110,6 @@ protected:
         settle();
         return qobject_cast<Form*>(FindForm(QString::fromLatin1(Form::staticMetaObject.className()).section(u':', -1)));
     }
-
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
-    QPointer<MDIfrmMain> main;
-    QPointer<frmBangumi> raceList;
-    QPointer<frmBunseki> screen;
 };
 
 }  // namespace

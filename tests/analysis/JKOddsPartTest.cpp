@@ -5,11 +5,9 @@
 #include "analysis/frmBunseki.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
-#include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/analysis/BunsekiHarness.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKOddsGrid.h"
 #include "timeseries/frmJKSortSettei.h"
@@ -53,27 +51,15 @@ void AddRace() {
     }
 }
 
-class JKOddsPartTest : public ::testing::Test {
+class JKOddsPartTest : public ::testing::Test, protected BunsekiHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        prepare();
         RegisterBunsekiPart(MakeJKOddsPart);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        OpenTestDatabase(folder);
-        gKaisaibi = kJKRace.kaisaibi;
-        gKaijyoNo = kJKRace.kaijyoNo;
-        gRaceNo = kJKRace.raceNo;
-        gHassoTime = QStringLiteral("20260322154000");
+        ChooseJKRace();
     }
     void TearDown() override {
-        delete screen.data();
-        SetModalDriver(nullptr);
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        end();
     }
     frmBunseki& open() {
         screen = new frmBunseki;
@@ -98,10 +84,6 @@ protected:
             return dialog.result();
         });
     }
-
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    QPointer<frmBunseki> screen;
 };
 
 QStringList Rows(std::initializer_list<const char*> first) {

@@ -3,12 +3,10 @@
 #include "betting/KaimeHyo.h"
 #include "betting/OddsHyo.h"
 #include "platform/settings/Settings.h"
-#include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/analysis/BunsekiHarness.h"
 #include "tests/betting/BettingFixture.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,9 +29,7 @@ namespace {
 
 // Race 11 (kRaceA): five win odds and the 120 trifectas of six horses; race 12: two win odds.
 void addRaces() {
-    for (const RaceKey* r : {&kRaceA, &kRaceB})
-        DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum) VALUES (?, ?, ?, ?)"),
-                     {r->year(), r->monthDay(), r->kaijyoNo, r->raceNo});
+    AddRaceRows();
     const std::pair<const char*, double> win[] = {{"01", 5.5}, {"02", 3.2}, {"03", 12.0}, {"04", 0.0}, {"05", 8.8}};
     for (const auto& [k, o] : win)
         AddOdds(kRaceA, 1, QLatin1String(k), o);
@@ -48,16 +44,12 @@ void addRaces() {
     AddOdds(kRaceB, 1, QStringLiteral("02"), 4.0);
 }
 
-class OddsPageTest : public ::testing::Test {
+class OddsPageTest : public ::testing::Test, protected BunsekiHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        prepare();
         gKaimeHyo.clear();
         gOddsHyo.clear();
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        OpenTestDatabase(folder);
         addRaces();
         RegisterBettingForms();
         RegisterAnalysisForms();
@@ -65,15 +57,9 @@ protected:
         gKaijyoNo = kRaceA.kaijyoNo;
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms())
-            delete w;
-        delete screen.data();
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
+        end();
         gKaimeHyo.clear();
         gOddsHyo.clear();
-        ResetGlobals();
     }
 
     frmBunseki& open(const RaceKey& race) {
@@ -135,10 +121,6 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    QPointer<frmBunseki> screen;
 };
 
 }  // namespace

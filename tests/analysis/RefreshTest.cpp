@@ -8,6 +8,7 @@
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/racedata/ImportFixture.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/JVRecordBuilder.h"
@@ -67,17 +68,7 @@ QByteArray SE(int umaban, const QString& name, const QString& raceNo = kRaceNo) 
 }
 
 // Win and place odds (tenths) of horses 1, 2, ...
-QByteArray O1(std::initializer_list<int> tenths) {
-    JVRecordBuilder b = raceRecord("O1", 962);
-    b.str(28, 8, QStringLiteral("12161500"));
-    int i = 0;
-    for (int t : tenths) {
-        b.num(44 + 8 * i, 2, i + 1).num(46 + 8 * i, 4, t);
-        b.num(268 + 12 * i, 2, i + 1).num(270 + 12 * i, 4, std::max(10, t / 3));
-        ++i;
-    }
-    return b;
-}
+QByteArray O1(std::initializer_list<int> tenths) { return WithO1Odds(raceRecord("O1", 962), tenths); }
 
 // Quinella odds (tenths) of pairs of horses.
 QByteArray O2(std::initializer_list<std::pair<std::pair<int, int>, int>> entries) {

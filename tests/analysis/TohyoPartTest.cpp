@@ -7,17 +7,14 @@
 #include "betting/OddsHyo.h"
 #include "betting/ctlKaimeHyo.h"
 #include "ipat/IpatForms.h"
-#include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/betting/BettingFixture.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/MainWindowHarness.h"
 #include "tools/sim/IpatSite.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,8 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -44,61 +39,29 @@ const QString kEntry = QStringLiteral("/pw_060_i.cgi");
 const QString kQuestion = QStringLiteral("馬券を購入しますか？");
 const QString kDone = QStringLiteral("馬券購入が完了しました。");
 
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-class TohyoPartTest : public ::testing::Test {
-public:
-    static void SetUpTestSuite() {
-        certs = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(sim::MakeTlsFiles(certs->path(), tls, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-
+class TohyoPartTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        clock.set(Jst(2026, 3, 22, 10, 0, 0));
+        prepare();
         gKaimeHyo.clear();
         gOddsHyo.clear();
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        OpenTestDatabase(folder);
-        for (const RaceKey* r : {&kRaceA, &kRaceB})
-            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum) VALUES (?, ?, ?, ?)"),
-                         {r->year(), r->monthDay(), r->kaijyoNo, r->raceNo});
+        AddRaceRows();
         const std::pair<const char*, double> win[] = {{"01", 5.5}, {"02", 3.2}, {"03", 12.0}};
         for (const auto& [k, o] : win)
             AddOdds(kRaceA, 1, QLatin1String(k), o);
         AddOdds(kRaceB, 1, QStringLiteral("01"), 2.5);
 
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
-        site = std::make_unique<sim::IpatSite>(tls);
+        SetTestAccount();
+        site = std::make_unique<sim::IpatSite>(SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
         ASSERT_TRUE(site->listen());
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[Installation]\nIpatHost=" + site->origin() + "\nAccountHost=https://localhost:1\nIpatCaFile=" +
-                   tls.caCert + "\n")
-                      .toUtf8());
-        ini.close();
-        gAppPath = folder.path();
+        WriteIpatIni(folder, site->origin(), QStringLiteral("https://localhost:1"));
 
         RegisterBettingForms();
         RegisterAnalysisForms();
         RegisterIpatForms();
-        main = new MDIfrmMain;
-        main->show();
+        show();
 
         gKaisaibi = kRaceA.kaisaibi;
         gKaijyoNo = kRaceA.kaijyoNo;
@@ -110,17 +73,10 @@ protected:
         QCoreApplication::processEvents();
     }
     void TearDown() override {
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        delete screen.data();
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
+        end();
         gKaimeHyo.clear();
         gOddsHyo.clear();
         site.reset();
-        ResetGlobals();
     }
 
     template <typename W = QWidget>
@@ -181,14 +137,7 @@ protected:
         return out;
     }
 
-    static inline QTemporaryDir* certs = nullptr;
-    static inline sim::TlsFiles tls;
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    FixedClock clock{Jst(2026, 3, 22, 10, 0, 0)};
     std::unique_ptr<sim::IpatSite> site;
-    QPointer<MDIfrmMain> main;
-    QPointer<frmBunseki> screen;
 };
 
 }  // namespace
@@ -256,7 +205,7 @@ TEST_F(TohyoPartTest, ACloseRequestedDuringTheVoteWaitsForItsEnd) {
     EXPECT_TRUE(refused);
     EXPECT_EQ(site->bets().size(), 2u);
     // Once the vote is over, the close goes through, its closing steps storing the table under the screen's race.
-    spin(100);
+    PauseReal(100);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(screen.isNull());
     EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM Kaime WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),

@@ -6,11 +6,9 @@
 #include "analysis/frmBunseki.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
-#include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/analysis/BunsekiHarness.h"
 #include "tests/timeseries/V7Fixture.h"
 #include "timeseries/V7.h"
 #include "timeseries/frmV7Env.h"
@@ -36,30 +34,18 @@ QStringList List(std::initializer_list<const char*> items) {
     return out;
 }
 
-class V7PartTest : public ::testing::Test {
+class V7PartTest : public ::testing::Test, protected BunsekiHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
+        prepare();
         gV7Hyo.clear();
-        UnregisterForms();
-        ClearBunsekiParts();
         RegisterBunsekiPart(MakeJKOddsPart);
         RegisterBunsekiPart(MakeV7Part);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        OpenTestDatabase(folder);
-        gKaisaibi = kJKRace.kaisaibi;
-        gKaijyoNo = kJKRace.kaijyoNo;
-        gRaceNo = kJKRace.raceNo;
-        gHassoTime = QStringLiteral("20260322154000");
+        ChooseJKRace();
     }
     void TearDown() override {
-        delete screen.data();
-        SetModalDriver(nullptr);
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
+        end();
         gV7Hyo.clear();
-        ResetGlobals();
     }
     frmBunseki& open() {
         screen = new frmBunseki;
@@ -109,9 +95,6 @@ protected:
     }
 
     const QStringList kMarked = List({"01=1", "02=2", "03=3", "04=4", "05=5", "06=6", "07=X", "08=7", "09=X"});
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    QPointer<frmBunseki> screen;
 };
 
 }  // namespace

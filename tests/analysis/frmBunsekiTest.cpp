@@ -2,12 +2,10 @@
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
-#include "racedata/JVLinkFactory.h"
 #include "app/MDIfrmMain.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/analysis/BunsekiHarness.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,16 +49,12 @@ public:
     void CheckDsHonmei(frmBunseki& s) override { note(s, "CheckDsHonmei"); }
 };
 
-class frmBunsekiTest : public ::testing::Test {
+class frmBunsekiTest : public ::testing::Test, protected BunsekiHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        prepare();
         gLog = &log;
         RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<LoggingPart>(); });
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        OpenTestDatabase(folder);
         for (int race = 1; race <= 11; ++race)
             DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum) VALUES ('2026', '1216', '05', ?)"),
                          {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0'))});
@@ -70,10 +64,7 @@ protected:
     void TearDown() override {
         delete screen.data();
         delete main.data();
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        end();
         gLog = nullptr;
     }
     frmBunseki& open(const char* race) {
@@ -83,10 +74,7 @@ protected:
         return *screen;
     }
 
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
     StepLog log;
-    QPointer<frmBunseki> screen;
     QPointer<MDIfrmMain> main;
 };
 

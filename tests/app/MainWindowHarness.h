@@ -1,62 +1,47 @@
 #pragma once
 
-// The real main window over a test database, with the race list shown: the
-// frame the tests of the windows inside it open them in.
+// The real main window over a test database, with the race list shown when its
+// window is registered: the frame the tests of the windows inside it open them in.
 
-#include "analysis/frmBunseki.h"
+#include "app/MDIfrmMain.h"
 #include "betting/BetTypes.h"
 #include "betting/KaimeHyo.h"
-#include "app/MDIfrmMain.h"
-#include "racedata/JVLinkFactory.h"
 #include "racedata/frmBangumi.h"
-#include "shell/Forms.h"
-#include "shell/Globals.h"
-#include "tests/support/ScriptedJVLink.h"
-#include "tests/support/TestSupport.h"
+#include "tests/analysis/BunsekiHarness.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace koravel::test {
 
-class MainWindowHarness {
+// prepare() first, then the caller registers its windows and writes its rows,
+// then show(); end() last.
+class MainWindowHarness : public BunsekiHarness {
 public:
-    // Fresh globals, no windows registered, a fresh kd.mdb and a scripted JV-Link.
-    void prepare() {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
-        OpenTestDatabase(folder);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-    }
-    // The main window, once the caller has registered its windows and written its rows.
+    // The main window, with the race list whenever its window is registered.
     void show() {
         main = new MDIfrmMain;
         main->show();
         main->Form_Activate();
         raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        ASSERT_NE(raceList, nullptr);
+        if (IsFormAvailable(QStringLiteral("frmBangumi"))) {
+            ASSERT_NE(raceList, nullptr);
+        }
     }
     void end() {
         delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        BunsekiHarness::end();
     }
 
-    // A meeting day on 2026-12-16 at racecourse `jyo` with races 1 to 3 ("テスト特別",
-    // post times 10:00, 10:50, 11:40), written before the race list is shown.
-    static void AddMeetingDay(const QString& jyo) {
+    // A meeting day on 2026-12-16 at racecourse `jyo` with races 1 to `races` ("テスト特別",
+    // post times 10:00, 10:50, 11:40 ...), written before the race list is shown.
+    static void AddMeetingDay(const QString& jyo, int races = 3) {
         DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', ?, '6')"),
                      {jyo});
-        for (int race = 1; race <= 3; ++race)
+        for (int race = 1; race <= races; ++race)
             DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
                                         "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', ?, ?, ?, 'テスト特別', '13', '005')"),
                          {jyo, QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
@@ -81,6 +66,19 @@ public:
         raceList->cmdYomikomi[size_t(row)]->click();
         return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
     }
+    // The frames of the main window once closed windows are gone, each by the
+    // window it holds; a frame left empty or hidden says so.
+    QStringList frames() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList out;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList()) {
+            QString name = sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)");
+            if (!sub->isVisible())
+                name += QStringLiteral(" (hidden)");
+            out << name;
+        }
+        return out;
+    }
     QMdiSubWindow* frameOf(const QWidget* form) const {
         for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
             if (sub->widget() == form)
@@ -94,8 +92,6 @@ public:
         return w.isNull() && FindForm(name) == nullptr;
     }
 
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
     FixedClock clock{Jst(2026, 12, 16, 9, 0)};
     QPointer<MDIfrmMain> main;
     QPointer<frmBangumi> raceList;

@@ -7,7 +7,7 @@
 #include "platform/ui/Modal.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/TestSupport.h"
+#include "tests/app/MainWindowHarness.h"
 #include "tools/sim/IpatSite.h"
 
 #include <QAction>
@@ -27,50 +27,31 @@ namespace {
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-class IpatMenuTest : public ::testing::Test {
+class IpatMenuTest : public ::testing::Test, protected test::MainWindowHarness {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
-        ResetGlobals();
-        UnregisterForms();
-        test::OpenTestDatabase(folder);
+        prepare();
         RegisterIpatForms();
         site = std::make_unique<sim::IpatSite>(test::SiteTls());
         site->setCredentials({"AB12CD34", "12345678", "1234", "5678"});
         ASSERT_TRUE(site->listen());
         test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
-        main = new MDIfrmMain;
-        main->show();
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        show();
+        test::SetTestAccount();
     }
     void TearDown() override {
         SetModalDriver({});
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
-        gDB.reset();
-        ResetGlobals();
+        end();
     }
     QAction* action(const char* name) { return main->findChild<QAction*>(QLatin1String(name)); }
-    bool inMainWindow(QWidget* form) {
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (sub->widget() == form && sub->isVisible())
-                return true;
-        return false;
-    }
+    bool inMainWindow(QWidget* form) { return frameOf(form) && frameOf(form)->isVisible(); }
 
-    test::ProgramFolder folder;
-    test::ScriptedMsgBox boxes;
     std::unique_ptr<sim::IpatSite> site;
-    QPointer<MDIfrmMain> main;
 };
 
 TEST_F(IpatMenuTest, AccountWindowsOpenInsideTheMainWindowCloseAndOpenAgain) {
-    test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
+    clock.set(test::Jst(2026, 12, 19, 10, 0, 0));
     struct Item {
         const char* menu;
         const char* form;

@@ -61,14 +61,6 @@ protected:
     }
 
     QAction* action(const char* name) { return main->findChild<QAction*>(QLatin1String(name)); }
-    // The frames of the main window once closed windows are gone, each by the window it holds.
-    QStringList frames() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QStringList out;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            out << (sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)"));
-        return out;
-    }
     qint64 rows(const QString& table, const QString& where = QString()) {
         return DB().scalar(QStringLiteral("SELECT count(*) FROM %1 %2").arg(table, where)).toLongLong();
     }
@@ -152,7 +144,7 @@ TEST_F(MaintenanceMenuTest, InitialisingWithAnAnalysisScreenOpenKeepsOnlyThatRac
         DB().execute(QStringLiteral("INSERT INTO Kaime (kaisaibi, kaijyoNo, RaceNo, no_id, shubetu, kaime, odds, toshikin) "
                                     "VALUES ('20261216', '06', ?, '1', '4', '0506', 3.5, 200)"),
                      {QLatin1String(race)});
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     ASSERT_NE(screen, nullptr);
     gKaimeHyo = {QuinellaRow("0102", "1000"), QuinellaRow("0103", "500")};
     ASSERT_NE(CurrentKaimeScreen(), nullptr);

@@ -7,24 +7,20 @@
 #include "ipat/frmLoginSettei.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
-#include "racedata/JVLinkFactory.h"
 #include "racedata/frmBangumi.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
-#include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -43,75 +39,27 @@ public:
     void SaveKaime(frmBunseki& s) override { *gSteps << QStringLiteral("SaveKaime ") + s.race().raceNo; }
 };
 
-// Lets the event loop run for a while, as the program's own loop would.
-void spin(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-class WindowFramesTest : public ::testing::Test {
+class WindowFramesTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        ClearBunsekiParts();
+        prepare();
         gSteps = &steps;
-        OpenTestDatabase(folder);
-        SetJVLinkFactory([] { return std::make_unique<ScriptedJVLink>(); });
-        MainWindowHarness::AddMeetingDay(QStringLiteral("05"));
+        AddMeetingDay(QStringLiteral("05"));
         RegisterRaceDataForms();
         RegisterAnalysisForms();
         RegisterIpatForms();
         RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<StoringPart>(); });
-        main = new MDIfrmMain;
-        main->show();
-        main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        ASSERT_NE(raceList, nullptr);
+        show();
         ASSERT_EQ(raceList->raceList().size(), 3);
     }
     void TearDown() override {
-        delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ClearBunsekiParts();
-        SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        end();
         gSteps = nullptr;
     }
 
-    // The frames of the main window once closed windows are gone, each by the
-    // window it holds; a frame left empty or hidden says so.
-    std::string frames() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QStringList out;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList()) {
-            QString name = sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)");
-            if (!sub->isVisible())
-                name += QStringLiteral(" (hidden)");
-            out << name;
-        }
-        return joined(out);
-    }
-    QMdiSubWindow* frameOf(QWidget* form) {
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            if (sub->widget() == form)
-                return sub;
-        return nullptr;
-    }
-    frmBunseki* detail(int row) {
-        raceList->cmdYomikomi[row]->click();
-        return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
-    }
+    std::string frames() { return joined(MainWindowHarness::frames()); }
 
-    ProgramFolder folder;
-    ScriptedMsgBox boxes;
-    FixedClock clock{Jst(2026, 12, 16, 9, 0)};
     QStringList steps;
-    QPointer<MDIfrmMain> main;
-    QPointer<frmBangumi> raceList;
 };
 
 const std::string kRaceListOnly = "frmBangumi";
@@ -124,7 +72,7 @@ TEST_F(WindowFramesTest, AnalysisScreenClosedByItsButtonTakesItsFrameWithIt) {
     for (int round = 1; round <= 5; ++round) {
         SCOPED_TRACE(round);
         steps.clear();
-        QPointer<frmBunseki> screen = detail(1);
+        screen = detail(1);
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->race().raceNo, QStringLiteral("01"));
         EXPECT_EQ(frames(), kWithScreen);
@@ -207,7 +155,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
     RegisterForm(QStringLiteral("frmGra"), [] { return new QWidget; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QPointer<frmBunseki> screen = detail(1);
+        screen = detail(1);
         ASSERT_NE(screen, nullptr);
         steps.clear();
         boxes.clear();
@@ -222,7 +170,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
             EXPECT_EQ(joined(steps), "");
             if (HasFailure())
                 return;  // the screen is gone under its own box: stop before it is deleted
-            spin(250);
+            PauseReal(250);
             ASSERT_FALSE(screen.isNull());
             EXPECT_TRUE(screen->isVisible());
             EXPECT_EQ(joined(steps), "");
@@ -234,7 +182,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
         ASSERT_EQ(boxes.shown().size(), 1u);
         ASSERT_FALSE(HasFailure());
         // The box is gone: the close goes through, closing steps and all.
-        spin(250);
+        PauseReal(250);
         EXPECT_TRUE(screen.isNull());
         EXPECT_EQ(joined(steps), "SaveKaime 01");
         if (c.wholeProgram) {

@@ -15,6 +15,13 @@ namespace koravel::test {
 inline const RaceKey kRaceA{QStringLiteral("20260322"), QStringLiteral("06"), QStringLiteral("11")};
 inline const RaceKey kRaceB{QStringLiteral("20260322"), QStringLiteral("06"), QStringLiteral("12")};
 
+// The RACE rows of kRaceA and kRaceB, no more than their keys.
+inline void AddRaceRows() {
+    for (const RaceKey* r : {&kRaceA, &kRaceB})
+        DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum) VALUES (?, ?, ?, ?)"),
+                     {r->year(), r->monthDay(), r->kaijyoNo, r->raceNo});
+}
+
 inline void AddOdds(const RaceKey& race, int shubetu, const QString& kaime, const QVariant& odds1) {
     DB().execute(QStringLiteral("INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) "
                                 "VALUES (?, ?, ?, ?, ?, ?, 0)"),

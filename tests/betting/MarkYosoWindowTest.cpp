@@ -23,11 +23,7 @@ class MarkYosoWindowTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
         prepare();
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '06', '6')"));
-        for (int race = 1; race <= 2; ++race)
-            DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
-                                        "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', '06', ?, ?, 'テスト特別', '13', '005')"),
-                         {QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+        AddMeetingDay(QStringLiteral("06"), 2);
         const RaceKey race{QStringLiteral("20261216"), QStringLiteral("06"), QStringLiteral("01")};
         for (const char* kaime : {"0307", "0309", "0709"})
             AddOdds(race, 4, QLatin1String(kaime), 8.5);
@@ -48,7 +44,7 @@ protected:
 };
 
 TEST_F(MarkYosoWindowTest, OpensFromTheAnalysisScreenExpandsClosesAndOpensAgain) {
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     ASSERT_NE(screen, nullptr);
     // The screen computed no V7 marks (no snapshots): picks as a computation leaves them.
     gV7Hyo = {{QStringLiteral("5"), QStringLiteral("09"), 1, {}, {}},

@@ -32,7 +32,7 @@ using namespace koravel::test;
 
 namespace {
 
-const JKRace kRace{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
+const JKRace& kRace = kListedJKRace;
 const RaceKey kKey{kRace.kaisaibi, kRace.kaijyoNo, kRace.raceNo};
 
 QColor base(const QLineEdit* box) { return box->palette().color(QPalette::Base); }
@@ -70,17 +70,8 @@ protected:
         SetSettingsFile(folder.file(QStringLiteral("settings.ini")));
         gKohoUmaHyo.clear();
         gKaimeHyo.clear();
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
-        DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, SyubetuCD, "
-                                    "JyokenCD5, SyussoTosu, TorokuTosu) VALUES ('2026', '1216', '05', '01', '1540', "
-                                    "'テスト特別', '13', '005', '03', '03')"));
         // Horses 1 to 3 in frames 1, 1, 2; column D (the first win odds) 4, 8, 12.
-        AddRunners(3, kRace);
-        for (const char* t : {"12160900", "12160938", "12161200", "12161530"})
-            for (int horse = 1; horse <= 3; ++horse) {
-                AddOdds(QStringLiteral("1"), Two(horse), QLatin1String(t), 4.0 * horse, kRace);
-                AddOdds(QStringLiteral("2"), Two(horse), QLatin1String(t), 1.5 * horse, kRace);
-            }
+        AddListedJKRace();
         // Quinella odds of every pair; wide odds without 0103; no trio odds.
         AddOdds(kKey, 4, QStringLiteral("0102"), 5.0);
         AddOdds(kKey, 4, QStringLiteral("0103"), 10.0);
@@ -135,7 +126,6 @@ protected:
     }
     QString total(const char* name) const { return screen->findChild<QLabel*>(QLatin1String(name))->text(); }
 
-    QPointer<frmBunseki> screen;
     QPointer<frmJKDataSearch> search;
     std::function<void(frmKohoUmaJyoken&)> drive;
     int openings = 0;

@@ -143,10 +143,7 @@ public:
         UnregisterForms();
         RegisterIpatForms();
         test::OpenTestDatabase(folder);
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        test::SetTestAccount();
         restart([](IpatSite&) {});
     }
     // A fresh fake, set up before it listens, named in the installation's Koravel2.ini.

@@ -86,27 +86,14 @@ qint64 yenOf(const std::vector<TohyoRow>& rows, size_t from, size_t to) {
 
 class IpatVoteTest : public ::testing::Test {
 public:
-    static void SetUpTestSuite() {
-        certs = new QTemporaryDir;
-        QString error;
-        ASSERT_TRUE(sim::MakeTlsFiles(certs->path(), tls, &error)) << error.toStdString();
-    }
-    static void TearDownTestSuite() {
-        delete certs;
-        certs = nullptr;
-    }
-
     void SetUp() override {
         ResetGlobals();
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        test::SetTestAccount();
         // The shared current race is another one: the vote must not use it.
         gKaisaibi = QStringLiteral("20261220");
         gKaijyoNo = QStringLiteral("05");
         gRaceNo = QStringLiteral("01");
-        site = std::make_unique<IpatSite>(tls);
+        site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
     }
     void TearDown() override { ResetGlobals(); }
@@ -114,7 +101,7 @@ public:
     // Starts the fake and names it in the installation's Koravel2.ini.
     void start(const QString& caFile = QString()) {
         ASSERT_TRUE(site->listen());
-        writeIni(site->origin(), caFile.isNull() ? tls.caCert : caFile);
+        writeIni(site->origin(), caFile.isNull() ? test::SiteTls().caCert : caFile);
     }
     void writeIni(const QString& host, const QString& caFile) {
         QFile ini(folder.filePath(QStringLiteral("Koravel2.ini")));
@@ -159,8 +146,6 @@ public:
     QStringList loginPaths() const { return {kTop, kInetId, kKanyu}; }
     QStringList batchPaths() const { return {kMenu, kEntry, kConfirm}; }
 
-    static inline QTemporaryDir* certs = nullptr;
-    static inline sim::TlsFiles tls;
     QTemporaryDir folder;
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     test::ScriptedMsgBox boxes;

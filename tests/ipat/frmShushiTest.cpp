@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     ASSERT_NE(screen, nullptr);
     const QString course = gKaijyoName;
     ASSERT_FALSE(course.trimmed().isEmpty());
@@ -151,7 +151,7 @@ TEST_F(frmShushiTest, RecordsAPaidAndAnUnpaidRaceFromTheScreensTotals) {
 }
 
 TEST_F(frmShushiTest, TheRaceIsTheOneTheScreenShowsEvenAfterTheListMovesOn) {
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     allocate({QuinellaRow("0102", "100", "")});
     // The race list is left on another day while the screen stays open.
     gKaisaibi = QStringLiteral("20261217");
@@ -165,7 +165,7 @@ TEST_F(frmShushiTest, TheRaceIsTheOneTheScreenShowsEvenAfterTheListMovesOn) {
 }
 
 TEST_F(frmShushiTest, LossFetchWritesTheLossOfTheOtherRaces) {
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     const QString course = gKaijyoName;
     auto r = [&](const char* day, const char* race, std::int64_t profit) {
         return ShushiHyoRec{QLatin1String(day), course, QLatin1String(race), 1, yen(profit < 0 ? -profit : 0),
@@ -206,7 +206,7 @@ TEST_F(frmShushiTest, TwentyRowsScrollAndAnEmptyLedgerDrawsEmptyLines) {
                           short(i), yen(100 * i), yen(0), yen(-100 * i)});
     SaveShushiHyo(6, twenty);
     SaveSetting(QStringLiteral("ShushiNo"), QStringLiteral("6"));
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     QPointer<frmShushi> f = openLedger(*screen);
     EXPECT_EQ(f->VScroll->minimum(), 0);
     EXPECT_EQ(f->VScroll->maximum(), 5);
@@ -233,7 +233,7 @@ TEST_F(frmShushiTest, TwentyRowsScrollAndAnEmptyLedgerDrawsEmptyLines) {
 }
 
 TEST_F(frmShushiTest, FailuresLeaveTheLedgerAsItWas) {
-    QPointer<frmBunseki> screen = detail(1);
+    screen = detail(1);
     allocate({QuinellaRow("0102", "100", "")});
     SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
     DB().execute(QStringLiteral("INSERT INTO ShushiHyoNew VALUES ('09', 1, '20261215', '中山', '01', 1, 'abc', 0, -100)"));

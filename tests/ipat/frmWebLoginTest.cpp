@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
 #include <QTimer>
@@ -25,12 +24,6 @@ const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 using sim::IpatSite;
 
 bool waitFor(const std::function<bool()>& done, int ms = 30000) { return test::WaitReal(done, ms); }
-
-void pauseReal(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // What the window showed when its login was over.
 struct Seen {
@@ -50,10 +43,7 @@ public:
         UnregisterForms();
         RegisterIpatForms();
         test::OpenTestDatabase(folder);
-        gNetId = QStringLiteral("AB12CD34");
-        gKanyuNo = QStringLiteral("12345678");
-        gAnsyoNo = QStringLiteral("1234");
-        gP_ArsNo = QStringLiteral("5678");
+        test::SetTestAccount();
         site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
     }
@@ -115,7 +105,7 @@ TEST_F(WebLoginTest, LogsInToTheIpatMenuAndAgainOnEveryOpening) {
         // Coming back to the window starts no second login.
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(&w, &activate);
-        pauseReal(1500);
+        test::PauseReal(1500);
         activations = int(site->requests().size());
     });
     EXPECT_TRUE(seen.opened);

@@ -8,13 +8,10 @@
 #include "tools/sim/PublisherServer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -26,16 +23,7 @@ namespace {
 // Qt WebEngine's sandbox refuses to run as root, as the tests may.
 const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-bool waitFor(const std::function<bool()>& done, int ms = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 20000) { return test::WaitReal(done, ms); }
 
 // Runs `during` inside the first pause, as a click the user makes meanwhile.
 class HookedClock : public test::FixedClock {

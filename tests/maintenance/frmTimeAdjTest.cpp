@@ -7,31 +7,19 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sim/TimeServer.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimeZone>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace koravel {
 namespace {
 
 // Real time, for the datagrams between this program and the fake.
-bool waitFor(const std::function<bool()>& done, int ms = 3000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
+bool waitFor(const std::function<bool()>& done, int ms = 3000) { return test::WaitReal(done, ms); }
 
 class frmTimeAdjTest : public ::testing::Test {
 protected:

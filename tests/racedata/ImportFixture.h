@@ -8,6 +8,8 @@
 #include "tools/sim/JVRecordBuilder.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <initializer_list>
 #include <gtest/gtest.h>
 
 namespace koravel::test {
@@ -24,6 +26,19 @@ inline sim::JVRecordBuilder RaceRecord(const char* type, int length, const RaceI
     sim::JVRecordBuilder b(type, length);
     b.str(12, 8, r.day).str(20, 2, r.jyo).str(22, 2, QStringLiteral("02")).str(24, 2, QStringLiteral("12"));
     b.str(26, 2, r.race);
+    return b;
+}
+
+// An O1 record announced at 12-16 15:00 with the win and place odds (tenths) of
+// horses 1, 2, ...: place a third of win, 1.0 at the least.
+inline QByteArray WithO1Odds(sim::JVRecordBuilder b, std::initializer_list<int> tenths) {
+    b.str(28, 8, QStringLiteral("12161500"));
+    int i = 0;
+    for (int t : tenths) {
+        b.num(44 + 8 * i, 2, i + 1).num(46 + 8 * i, 4, t);
+        b.num(268 + 12 * i, 2, i + 1).num(270 + 12 * i, 4, std::max(10, t / 3));
+        ++i;
+    }
     return b;
 }
 

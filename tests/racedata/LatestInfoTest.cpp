@@ -35,17 +35,7 @@ QByteArray SE(const RaceId& r, int umaban) {
     return RaceRecord("SE", 555, r).num(28, 1, (umaban + 1) / 2).num(29, 2, umaban).str(41, 36, "テスト馬");
 }
 // Win and place odds (tenths) of horses 1, 2, ...
-QByteArray O1(const RaceId& r, std::initializer_list<int> tenths) {
-    sim::JVRecordBuilder b = RaceRecord("O1", 962, r);
-    b.str(28, 8, "12161500");
-    int i = 0;
-    for (int t : tenths) {
-        b.num(44 + 8 * i, 2, i + 1).num(46 + 8 * i, 4, t);
-        b.num(268 + 12 * i, 2, i + 1).num(270 + 12 * i, 4, std::max(10, t / 3));
-        ++i;
-    }
-    return b;
-}
+QByteArray O1(const RaceId& r, std::initializer_list<int> tenths) { return WithO1Odds(RaceRecord("O1", 962, r), tenths); }
 
 qint64 count(const QString& tableAndWhere) {
     return DB().scalar(QStringLiteral("SELECT count(*) FROM ") + tableAndWhere).toLongLong();

@@ -117,6 +117,19 @@ bool WaitReal(const std::function<bool()>& done, int ms) {
     return done();
 }
 
+void PauseReal(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void SetTestAccount() {
+    gNetId = QStringLiteral("AB12CD34");
+    gKanyuNo = QStringLiteral("12345678");
+    gAnsyoNo = QStringLiteral("1234");
+    gP_ArsNo = QStringLiteral("5678");
+}
+
 const sim::TlsFiles& SiteTls() {
     static QTemporaryDir folder;
     static const sim::TlsFiles files = [] {

@@ -122,6 +122,12 @@ void OpenTestDatabase(ProgramFolder& folder);
 
 // Serves events in real time until `done` holds or `ms` have passed; gives `done`.
 bool WaitReal(const std::function<bool()>& done, int ms);
+// Serves events in real time for `ms`, as the program's own loop would.
+void PauseReal(int ms);
+
+// Gives the program the test account the betting-site fake's tests log in with
+// (gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo).
+void SetTestAccount();
 
 // The betting-site fake's test CA and certificates, made once for the test program.
 const sim::TlsFiles& SiteTls();

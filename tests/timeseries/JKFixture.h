@@ -12,6 +12,14 @@ namespace koravel::test {
 
 inline const JKRace kJKRace{QStringLiteral("20260322"), QStringLiteral("05"), QStringLiteral("11")};
 
+// Makes kJKRace the program's current race, post time 15:40.
+inline void ChooseJKRace() {
+    gKaisaibi = kJKRace.kaisaibi;
+    gKaijyoNo = kJKRace.kaijyoNo;
+    gRaceNo = kJKRace.raceNo;
+    gHassoTime = QStringLiteral("20260322154000");
+}
+
 inline QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 inline void AddRunner(const QString& umaban, const QString& wakuban, const QString& bamei,
@@ -38,6 +46,23 @@ inline void AddOdds(const QString& shubetu, const QString& kaime, const QString&
     DB().execute(QStringLiteral("INSERT INTO JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime, odds1, "
                                 "odds2) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
                  {race.kaisaibi, race.kaijyoNo, race.raceNo, shubetu, kaime, time, odds});
+}
+
+// The one race of a meeting day as the race list shows it: 2026-12-16, racecourse
+// 05, race 1 at 15:40, runners 1 to 3, and their win and place odds at four times
+// (horse n at 4n and 1.5n).
+inline const JKRace kListedJKRace{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
+inline void AddListedJKRace() {
+    DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
+    DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, SyubetuCD, "
+                                "JyokenCD5, SyussoTosu, TorokuTosu) VALUES ('2026', '1216', '05', '01', '1540', "
+                                "'テスト特別', '13', '005', '03', '03')"));
+    AddRunners(3, kListedJKRace);
+    for (const char* t : {"12160900", "12160938", "12161200", "12161530"})
+        for (int horse = 1; horse <= 3; ++horse) {
+            AddOdds(QStringLiteral("1"), Two(horse), QLatin1String(t), 4.0 * horse, kListedJKRace);
+            AddOdds(QStringLiteral("2"), Two(horse), QLatin1String(t), 1.5 * horse, kListedJKRace);
+        }
 }
 
 // Win and place odds of one horse at one time; 0 writes no row.

@@ -23,23 +23,14 @@ using namespace koravel::test;
 
 namespace {
 
-const JKRace kRace{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
+const JKRace& kRace = kListedJKRace;
 
 class frmJKDataSearchTest : public ::testing::Test, protected MainWindowHarness {
 protected:
     void SetUp() override {
         prepare();
         gKohoUmaHyo.clear();
-        DB().execute(QStringLiteral("INSERT INTO SCHEDULE (Year, MonthDay, JyoCD, YoubiCD) VALUES ('2026', '1216', '05', '6')"));
-        DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, SyubetuCD, "
-                                    "JyokenCD5, SyussoTosu, TorokuTosu) VALUES ('2026', '1216', '05', '01', '1540', "
-                                    "'テスト特別', '13', '005', '03', '03')"));
-        AddRunners(3, kRace);
-        for (const char* t : {"12160900", "12160938", "12161200", "12161530"})
-            for (int horse = 1; horse <= 3; ++horse) {
-                AddOdds(QStringLiteral("1"), Two(horse), QLatin1String(t), 4.0 * horse, kRace);
-                AddOdds(QStringLiteral("2"), Two(horse), QLatin1String(t), 1.5 * horse, kRace);
-            }
+        AddListedJKRace();
         RegisterRaceDataForms();
         RegisterTimeSeriesForms();
         RegisterAnalysisForms();
@@ -65,7 +56,6 @@ protected:
         return f.grid()->model().headerData(column, Qt::Horizontal, JKOddsModel::kTitleRole).toString();
     }
 
-    QPointer<frmBunseki> screen;
     bool withExtraction = true;
     int extractions = 0;
     int extractedRows = -1;
