@@ -27,7 +27,7 @@ protected:
 };
 
 TEST_F(ScreenLayoutTest, NoControlOfAPageLiesOverAnother) {
-    frmBunseki* screen = detail(1);
+    screen = detail(1);
     ASSERT_NE(screen, nullptr);
     for (int page = 0; page < 3; ++page) {
         screen->optGamen[size_t(page)]->click();
