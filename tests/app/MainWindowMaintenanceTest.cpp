@@ -60,14 +60,6 @@ protected:
     }
 
     QAction* action(const char* name) { return main->findChild<QAction*>(QLatin1String(name)); }
-    // The frames of the main window once closed windows are gone, each by the window it holds.
-    QStringList frames() {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QStringList out;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            out << (sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)"));
-        return out;
-    }
     qint64 rows(const QString& table, const QString& where = QString()) {
         return DB().scalar(QStringLiteral("SELECT count(*) FROM %1 %2").arg(table, where)).toLongLong();
     }
