@@ -54,7 +54,7 @@ const FrameCase kCases[] = {
     {"frmGra", "cmdGraf", Child, false, false, false, 13300, 10000},
     {"frmYoso", "cmdOddsValue", Child, false, false, false, 13300, 10000},
     {"frmKin", "lblKaimeKonyuKin", Child, false, false, false, 3600, 1260},
-    {"frmMarkYoso", "cmdYosoKaime", Child, false, false, false, 6885, 7065},
+    {"frmMarkYoso", "cmdYosoKaime", ModalOfMain, false, false, false, 6885, 7065},
     {"frmJKSortSettei", "cmdSortSet", Modal, true, false, false, 4620, 2460},
     {"frmV7Env", "cmdV7Env", ModalOfMain, true, false, false, 10770, 7740},
     {"frmKohoUmaJyoken", "kKohoUmaCommand", ModalOfMain, true, false, false, 15300, 11000},
