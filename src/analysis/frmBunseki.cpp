@@ -239,7 +239,7 @@ bool frmBunseki::available(QWidget* w) const {
         return IsCommandAvailable(QStringLiteral("IpatTohyo"));
     for (const Launcher& l : kLaunchers)
         if (w->objectName() == QLatin1String(l.button))
-            return IsFormAvailable(QLatin1String(l.form));
+            return IsFormAvailable(QLatin1String(l.form)) || IsCommandAvailable(QLatin1String(l.form));
     return true;
 }
 
@@ -487,8 +487,11 @@ void frmBunseki::cmdV7Env_Click() {
 }
 
 void frmBunseki::showTool(const QString& form) {
+    // A modal window opens through its command and returns once it has closed.
     if (IsFormAvailable(form))
         ShowForm(form);
+    else
+        RunCommand(form);
 }
 
 void frmBunseki::cmdGraf_Click() {

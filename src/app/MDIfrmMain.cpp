@@ -177,17 +177,30 @@ void MDIfrmMain::adoptForm(QWidget* form) {
     // A form lays its controls out in its own size; the sub-window adds its caption and border around it.
     const QPoint at = form->pos();
     const QSize size = form->size();
-    // A form that asks for no close box closes by its own buttons only.
-    const bool closeBox =
-        !(form->windowFlags() & Qt::CustomizeWindowHint) || (form->windowFlags() & Qt::WindowCloseButtonHint);
-    const Qt::WindowFlags flags = isBorderless(form) ? Qt::FramelessWindowHint
-                                  : closeBox ? (Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                                Qt::WindowCloseButtonHint)
-                                             : (Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A form that customises its frame gets the buttons it asks for; a form that asks
+    // for no close box closes by its own buttons only.
+    const Qt::WindowFlags asked = form->windowFlags();
+    const bool custom = asked & Qt::CustomizeWindowHint;
+    const bool closeBox = !custom || (asked & Qt::WindowCloseButtonHint);
+    const Qt::WindowFlags minMax = custom ? (asked & Qt::WindowMinMaxButtonsHint) : Qt::WindowMinMaxButtonsHint;
+    // A form of one size keeps its frame from being dragged to another. (The frame's own
+    // fixed-size hint would bring the system menu, and with it a close box.)
+    const bool fixed = (asked & Qt::MSWindowsFixedSizeDialogHint) || form->minimumSize() == form->maximumSize();
+    // The frame draws its close box with the system menu: both or neither.
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | minMax;
+    if (closeBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const bool borderless = isBorderless(form);
+    if (borderless)
+        flags = Qt::FramelessWindowHint;
     QMdiSubWindow* sub = mdiArea->addSubWindow(form, flags);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     const QMargins frame = sub->contentsMargins();
-    sub->resize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
+    const QSize outer(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom());
+    if (fixed && !borderless)
+        sub->setFixedSize(outer);
+    else
+        sub->resize(outer);
     sub->move(at);
 }
 

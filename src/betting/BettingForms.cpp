@@ -25,7 +25,7 @@ void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
     RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
     RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
-    RegisterForm(QStringLiteral("frmMarkYoso"), [] { return new frmMarkYoso; });
+    RegisterCommand(QStringLiteral("frmMarkYoso"), [] { ShowMarkYoso(); });
     RegisterCommand(frmJKDataSearch::kKohoUmaCommand, [] { ShowKohoUmaJyoken(); });
 }
 

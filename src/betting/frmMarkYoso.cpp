@@ -5,6 +5,7 @@
 #include "betting/KaimeScreen.h"
 #include "betting/MarkYoso.h"
 #include "platform/ui/Looks.h"
+#include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"
@@ -72,9 +73,10 @@ void runTail() {
 
 }  // namespace
 
-frmMarkYoso::frmMarkYoso(QWidget* parent) : QWidget(parent) {
+frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmMarkYoso"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
     setFont(UiFont(kFace, 9));
     setFixedSize(Twips(kWidth), Twips(kHeight));
 
@@ -112,7 +114,6 @@ frmMarkYoso::frmMarkYoso(QWidget* parent) : QWidget(parent) {
 }
 
 void frmMarkYoso::Form_Load() {
-    DisableMainForms(this);
     Guard(QStringLiteral("frmMarkYoso.Form_Load"), [this] {
         move(0, 0);
         mRace = currentRace();
@@ -202,8 +203,17 @@ void frmMarkYoso::cmdKaimeClear_Click() {
 void frmMarkYoso::cmdClose_Click() { close(); }
 
 void frmMarkYoso::closeEvent(QCloseEvent* event) {
-    EnableMainForms();
+    // Modal, it locks the other windows while it is open and leaves their states alone.
     event->accept();
+}
+
+// Escape does not close it: "閉じる" does.
+void frmMarkYoso::reject() {}
+
+void ShowMarkYoso() {
+    auto* dialog = new frmMarkYoso(MainWindow());
+    TrackForm(dialog, QStringLiteral("frmMarkYoso"));
+    ShowModal(*dialog);
 }
 
 }  // namespace koravel

@@ -2,8 +2,8 @@
 
 #include "shell/RaceKey.h"
 
+#include <QDialog>
 #include <QString>
-#include <QWidget>
 #include <array>
 #include <vector>
 
@@ -15,12 +15,12 @@ namespace koravel {
 
 // 予想買目展開: the quinella, exacta or trio combinations of the V7 picks, listed and
 // appended to the allocation table.
-class frmMarkYoso : public QWidget {
+class frmMarkYoso : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kRows = 56;
 
-    explicit frmMarkYoso(QWidget* parent = nullptr);
+    explicit frmMarkYoso(QWidget* owner = nullptr);
 
     std::array<QRadioButton*, 3> optYosoKachishiki{};
     // The list rows, 1-based ([0] unused).
@@ -40,6 +40,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void reject() override;
 
 private:
     void Form_Load();
@@ -47,5 +48,8 @@ private:
 
     RaceKey mRace;  // the race of the table, taken at Load
 };
+
+// Opens the window modal over the main window; returns when it has closed.
+void ShowMarkYoso();
 
 }  // namespace koravel

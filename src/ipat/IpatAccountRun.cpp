@@ -7,19 +7,10 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QWidget>
 
 namespace koravel {
-
-void DropCloseBox(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        const Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-        if (sub->windowFlags() != flags)
-            sub->setWindowFlags(flags);
-    }
-}
 
 void AccountWarn(const QString& text) {
     MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle);

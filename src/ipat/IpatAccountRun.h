@@ -39,10 +39,6 @@ private:
     bool running_ = false;
 };
 
-// The frame the main window put an account window in loses its close box:
-// the window closes by its own button only.
-void DropCloseBox(QWidget* window);
-
 // A warning of the account windows, brought to the front, titled "メッセージ".
 void AccountWarn(const QString& text);
 

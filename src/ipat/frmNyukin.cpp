@@ -171,11 +171,6 @@ void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
 
 void frmNyukin::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
 
-void frmNyukin::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    DropCloseBox(this);
-}
-
 // ---------------------------------------------------------------------------
 
 frmSeisan::frmSeisan(QWidget* parent) : QWidget(parent), run_(this, 3, 10) {
@@ -231,10 +226,5 @@ void frmSeisan::settle(const IpatHosts& hosts) {
 }
 
 void frmSeisan::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
-
-void frmSeisan::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    DropCloseBox(this);
-}
 
 }  // namespace koravel

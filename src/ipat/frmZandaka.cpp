@@ -151,11 +151,6 @@ void frmZandaka::refresh(const IpatHosts& hosts) {
     run_.step();
 }
 
-void frmZandaka::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    DropCloseBox(this);
-}
-
 void frmZandaka::closeEvent(QCloseEvent* event) {
     // A run still waiting for the site holds this window's browsers.
     if (run_.running()) {

@@ -1,14 +1,17 @@
-// The mark-based combinations window inside the real main window, opened from the
+// The mark-based combinations window over the real main window, opened from the
 // analysis screen.
 #include "betting/BettingForms.h"
 #include "betting/KaimeHyo.h"
 #include "betting/frmMarkYoso.h"
 #include "ipat/IpatForms.h"
+#include "platform/ui/Modal.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
 #include "timeseries/TimeSeriesForms.h"
 #include "timeseries/V7.h"
 
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +39,7 @@ protected:
         ASSERT_EQ(raceList->raceList().size(), 2);
     }
     void TearDown() override {
+        SetModalDriver({});
         gKaimeHyo.clear();
         gV7Hyo.clear();
         end();
@@ -57,23 +61,41 @@ TEST_F(MarkYosoWindowTest, OpensFromTheAnalysisScreenExpandsClosesAndOpensAgain)
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
         gKaimeHyo.clear();
-        launcher->click();
-        QPointer<frmMarkYoso> f = window();
-        ASSERT_NE(f, nullptr);
-        EXPECT_NE(frameOf(f), nullptr);
-        EXPECT_TRUE(f->windowTitle().startsWith(QStringLiteral("予想買目展開 \u3000")));
-        EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" \u300001R")));
-        EXPECT_FALSE(screen->isEnabled());
-        EXPECT_FALSE(raceList->isEnabled());
-        EXPECT_EQ(f->mYosoKaime, (std::vector<QString>{"0309", "0709", "0307"}));
+        QPointer<frmMarkYoso> f;
+        SetModalDriver([&](QDialog& d) {
+            // Modal over the main window, known by name while it is open.
+            f = window();
+            EXPECT_EQ(f.data(), &d);
+            if (!f)
+                return d.result();
+            d.show();
+            EXPECT_TRUE(f->isModal());
+            EXPECT_EQ(f->parentWidget(), main.data());
+            EXPECT_EQ(frameOf(f), nullptr);
+            EXPECT_TRUE(f->windowTitle().startsWith(QStringLiteral("予想買目展開 \u3000")));
+            EXPECT_TRUE(f->windowTitle().endsWith(QStringLiteral(" \u300001R")));
+            // It leaves the other windows' states alone: being modal locks them.
+            EXPECT_TRUE(screen->isEnabled());
+            EXPECT_TRUE(raceList->isEnabled());
+            EXPECT_EQ(f->mYosoKaime, (std::vector<QString>{"0309", "0709", "0307"}));
 
-        f->cmdTenkai->click();
-        EXPECT_TRUE(boxes.shown().empty());
+            f->cmdTenkai->click();
+            EXPECT_TRUE(boxes.shown().empty());
+            EXPECT_EQ(gKaimeHyo.size(), 3u);
+            EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("lblKaimeSuu"))->text(), QStringLiteral("3 点"));
+
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(f, &escape);
+            EXPECT_TRUE(f->isVisible());  // only "閉じる" closes it
+            EXPECT_EQ(window(), f.data());
+            f->cmdClose->click();
+            EXPECT_EQ(window(), nullptr);
+            return d.result();
+        });
+        launcher->click();
+        SetModalDriver({});
         ASSERT_EQ(gKaimeHyo.size(), 3u);
         EXPECT_EQ(gKaimeHyo[2].Kaime, QStringLiteral("0307"));
-        EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("lblKaimeSuu"))->text(), QStringLiteral("3 点"));
-
-        f->cmdClose->click();
         EXPECT_TRUE(gone(f, QStringLiteral("frmMarkYoso")));
         EXPECT_TRUE(screen->isEnabled());
         EXPECT_TRUE(raceList->isEnabled());

@@ -1,0 +1,213 @@
+// Each tool window's frame as the user opens it: its close box, its minimise
+// and maximise buttons, whether its border lets it be resized, and the size of
+// the area inside the frame.
+#include "betting/BettingForms.h"
+#include "betting/KaimeScreen.h"
+#include "ipat/IpatForms.h"
+#include "maintenance/MaintenanceForms.h"
+#include "platform/ui/Looks.h"
+#include "platform/ui/Modal.h"
+#include "tests/app/MainWindowHarness.h"
+#include "tests/betting/BettingFixture.h"
+#include "timeseries/TimeSeriesForms.h"
+#include "timeseries/frmJKDataSearch.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTableView>
+
+using namespace koravel;
+using namespace koravel::test;
+
+namespace {
+
+// Qt WebEngine's sandbox refuses to run as root, as the tests may.
+const bool kNoSandbox = qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+enum Kind { Child, Modal, ModalOfMain };
+
+struct FrameCase {
+    const char* form;
+    const char* how;  // menu action, button of the analysis screen, allocation-table cell or command
+    Kind kind;
+    bool closeBox;
+    bool minMax;
+    bool sizable;
+    int width, height;  // inside the frame, twips
+};
+
+const FrameCase kCases[] = {
+    {"frmEnv", "mnuEnv", Child, true, false, false, 6435, 8490},
+    {"frmTimeAdj", "mnuTimeAdj", Child, true, false, false, 5505, 3405},
+    {"frmMDBSaiteki", "mnuDBSaitekika", Child, false, false, false, 5145, 4395},
+    {"frmAbout", "mnuVersion", Child, false, false, false, 7275, 4455},
+    {"frmLoginSettei", "mnuLogin", Child, true, false, false, 6480, 4725},
+    {"frmShushi", "mnuShushi", Child, false, false, false, 10500, 7110},
+    {"frmZandaka", "mnuZandaka", Child, false, false, false, 8600, 5700},
+    {"frmNyukin", "mnuNyukin", Child, false, false, false, 5100, 3100},
+    {"frmSeisan", "mnuSeisan", Child, false, false, false, 5100, 3100},
+    {"frmChosei", "cmdChoseiSettei", Child, false, false, false, 5100, 3240},
+    {"frmJyoken", "cmdJyoken", Child, false, false, false, 7800, 9600},
+    {"frmJKDataSearch", "cmdSearch", Child, true, true, true, 15000, 9300},
+    {"frmGra", "cmdGraf", Child, false, false, false, 13300, 10000},
+    {"frmYoso", "cmdOddsValue", Child, false, false, false, 13300, 10000},
+    {"frmKin", "lblKaimeKonyuKin", Child, false, false, false, 3600, 1260},
+    {"frmMarkYoso", "cmdYosoKaime", ModalOfMain, false, false, false, 6885, 7065},
+    {"frmJKSortSettei", "cmdSortSet", Modal, true, false, false, 4620, 2460},
+    {"frmV7Env", "cmdV7Env", ModalOfMain, true, false, false, 10770, 7740},
+    {"frmKohoUmaJyoken", "kKohoUmaCommand", ModalOfMain, true, false, false, 15300, 11000},
+    {"frmWebLogin", "mnuIPATLogin", ModalOfMain, true, false, false, 12915, 10215},
+};
+
+class ToolWindowFramesTest : public ::testing::Test, protected MainWindowHarness {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kNoSandbox);
+        prepare();
+        AddMeetingDay(QStringLiteral("05"));
+        const RaceKey race{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
+        AddOdds(race, 1, QStringLiteral("01"), 3.5);
+        AddOdds(race, 1, QStringLiteral("02"), 6.0);
+        AddOdds(race, 4, QStringLiteral("0102"), 12.5);
+        RegisterRaceDataForms();
+        RegisterTimeSeriesForms();
+        RegisterBettingForms();
+        RegisterAnalysisForms();
+        RegisterIpatForms();
+        RegisterMaintenanceForms();
+        show();
+        gNetId = QStringLiteral("AB12CD34");
+        gKanyuNo = QStringLiteral("12345678");
+        gAnsyoNo = QStringLiteral("1234");
+        gP_ArsNo = QStringLiteral("5678");
+        screen = detail(1);
+        ASSERT_NE(screen, nullptr);
+    }
+    void TearDown() override {
+        SetModalDriver({});
+        gKaimeHyo.clear();
+        end();
+    }
+
+    // Opens the window the way the user does.
+    void open(const FrameCase& c) {
+        const QString how = QLatin1String(c.how);
+        if (auto* menu = main->findChild<QAction*>(how)) {
+            menu->trigger();
+        } else if (how == QLatin1String("lblKaimeKonyuKin")) {
+            screen->optGamen[1]->click();
+            gKaimeHyo = {QuinellaRow("0102", "1000")};
+            CurrentKaimeScreen()->ShowKaimeHyo();
+            auto* view = screen->findChild<QTableView*>(QStringLiteral("KaimeHyo"));
+            ASSERT_NE(view, nullptr);
+            const QPointF p = view->visualRect(view->model()->index(0, 8)).center();
+            const QPointF global = view->viewport()->mapToGlobal(p);
+            QMouseEvent down(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(view->viewport(), &up);
+        } else if (how == QLatin1String("kKohoUmaCommand")) {
+            ASSERT_TRUE(RunCommand(frmJKDataSearch::kKohoUmaCommand));  // what the search window's "候補馬抽出" runs
+        } else {
+            auto* button = screen->findChild<QPushButton*>(how);
+            ASSERT_NE(button, nullptr);
+            button->click();
+        }
+    }
+
+    // Presses the frame's bottom right corner and drags it by `by`: the size it is left with.
+    static QSize dragged(QMdiSubWindow* frame, QPoint by) {
+        const QPoint corner(frame->width() - 2, frame->height() - 2);
+        const QPoint to = corner + by;
+        const auto send = [&](QEvent::Type t, QPoint at, Qt::MouseButton b, Qt::MouseButtons held) {
+            QMouseEvent e(t, at, frame->mapToGlobal(at), b, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(frame, &e);
+        };
+        send(QEvent::MouseMove, corner, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        return frame->size();
+    }
+    // What the race list and the analysis screen show of the window-enabling rule.
+    bool mainFormsEnabled() const { return raceList->isEnabled() && screen->isEnabled(); }
+
+    QPointer<frmBunseki> screen;
+};
+
+TEST_F(ToolWindowFramesTest, EachWindowHasTheFrameItIsDescribedWith) {
+    for (const FrameCase& c : kCases) {
+        SCOPED_TRACE(c.form);
+        const QSize inside(Twips(c.width), Twips(c.height));
+        bool modal = false;
+        SetModalDriver([&](QDialog& d) {
+            // A window of its own: the flags are what the desktop's frame is asked for.
+            modal = true;
+            const Qt::WindowFlags f = d.windowFlags();
+            EXPECT_EQ(d.objectName(), QLatin1String(c.form));
+            EXPECT_TRUE(d.isWindow());
+            if (c.kind == ModalOfMain) {
+                EXPECT_EQ(d.parentWidget(), main.data());
+            }
+            EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.closeBox);
+            EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minMax);
+            EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.minMax);
+            EXPECT_EQ(bool(f & Qt::MSWindowsFixedSizeDialogHint), !c.sizable);
+            EXPECT_EQ(d.minimumSize() == d.maximumSize(), !c.sizable);
+            EXPECT_EQ(d.size(), inside);
+            d.close();
+            return d.result();
+        });
+        open(c);
+        SetModalDriver({});
+        if (c.kind != Child) {
+            EXPECT_TRUE(modal);
+            EXPECT_EQ(FindForm(QLatin1String(c.form)), nullptr);
+            EXPECT_TRUE(mainFormsEnabled());
+            continue;
+        }
+        EXPECT_FALSE(modal);
+        QPointer<QWidget> form = FindForm(QLatin1String(c.form));
+        ASSERT_NE(form, nullptr);
+        QMdiSubWindow* frame = frameOf(form);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(mainFormsEnabled());
+        const Qt::WindowFlags f = frame->windowFlags();
+        // The close box is drawn with the system menu and goes with it.
+        EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), c.closeBox);
+        EXPECT_EQ(bool(f & Qt::WindowSystemMenuHint), c.closeBox);
+        EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), c.minMax);
+        EXPECT_EQ(bool(f & Qt::WindowMaximizeButtonHint), c.minMax);
+        // The size is the area inside the frame; a fixed border does not give way to the mouse.
+        EXPECT_EQ(form->size(), inside);
+        EXPECT_EQ(frame->contentsRect().size(), inside);
+        const QSize before = frame->size();
+        const QSize wider = dragged(frame, QPoint(60, 40));
+        const QSize narrower = dragged(frame, QPoint(-60, -40));
+        if (c.sizable) {
+            EXPECT_TRUE(wider != before || narrower != wider);
+        } else {
+            EXPECT_EQ(wider, before);
+            EXPECT_EQ(narrower, before);
+        }
+
+        // A close box closes the window through its own closing steps; without one, its button does.
+        if (c.closeBox) {
+            frame->close();
+        } else {
+            auto* button = form->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+            if (!button)
+                button = form->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+            ASSERT_NE(button, nullptr);
+            button->click();
+        }
+        EXPECT_TRUE(gone(form, QLatin1String(c.form)));
+        EXPECT_EQ(frames(), QStringList({"frmBangumi", "frmBunseki"}));
+        EXPECT_TRUE(mainFormsEnabled());
+    }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+}  // namespace
