@@ -85,14 +85,6 @@ public:
                 return sub;
         return nullptr;
     }
-    // The frames of the main window once closed windows are gone, each by the window it holds.
-    QStringList frames() const {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QStringList out;
-        for (QMdiSubWindow* sub : main->mdiArea->subWindowList())
-            out << (sub->widget() ? sub->widget()->objectName() : QStringLiteral("(empty)"));
-        return out;
-    }
     // The window has closed and left the registry.
     template <typename W>
     static bool gone(const QPointer<W>& w, const QString& name) {
