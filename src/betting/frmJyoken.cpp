@@ -457,6 +457,13 @@ void frmJyoken::cmdOK_Click() {
         // A running allocation lets window events run: nothing is added under it.
         if (KaimeHyoBusy(gKaimeHyo))
             return;
+        // The screen may have moved to another race since this window was opened for its
+        // race: the combinations chosen here would go into the other race's table.
+        if (!(currentRace() == mRace)) {
+            warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
+                 QStringLiteral("買目条件指定を開き直してください。"));
+            return;
+        }
         const int p = chosenPattern();
         const int t = chosenKachishiki();
         if (p > 0)

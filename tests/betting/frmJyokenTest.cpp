@@ -418,3 +418,20 @@ TEST_F(frmJyokenTest, BuildsForTheRaceOfTheTableWhateverDayTheRaceListShows) {
     ok();
     EXPECT_EQ(codes(), QStringList{QStringLiteral("0102")});
 }
+
+TEST_F(frmJyokenTest, AddsNothingOnceTheScreenShowsAnotherRace) {
+    screen.race = kRaceA;
+    open();
+    choose(1, 4);
+    check("chkNo", {1, 2});
+    screen.race = kRaceB;  // the screen's arrows, while another tool window let them work
+    boxes.expect();
+    ok();
+    EXPECT_TRUE(gKaimeHyo.empty());
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。\r"
+                                                   "買目条件指定を開き直してください。"));
+    screen.race = kRaceA;  // back on its race, the same choice is added
+    ok();
+    EXPECT_EQ(codes(), QStringList{QStringLiteral("0102")});
+}
