@@ -308,6 +308,11 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
         // A running allocation lets window events run: nothing is added under it.
         if (KaimeHyoBusy(gKaimeHyo))
             return;
+        // The candidates are horses of the searched race; the table is the screen's.
+        if (!(gKohoUmaRace == mRace)) {
+            warn(QStringLiteral("時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"));
+            return;
+        }
         if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessage) == vbYes)
             ClearKaimeHyo(gKaimeHyo);
         KaimeScreen* screen = CurrentKaimeScreen();

@@ -9,6 +9,7 @@
 namespace koravel {
 
 std::vector<KohoUmaRec> gKohoUmaHyo;
+RaceKey gKohoUmaRace;
 
 const QString kMsgJKDigits = QStringLiteral("数字を入力してください");
 const QString kMsgJKHourRange = QStringLiteral("0～23の数字を入力してください");

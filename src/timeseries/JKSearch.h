@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/RaceKey.h"
+
 // The time-series search: the sheet for a last odds time the user may type,
 // turned into the candidate source list that the candidate-horse extraction
 // reads. Plain computation; frmJKDataSearch shows it.
@@ -31,6 +33,8 @@ struct KohoUmaRec {
 // The horses of the last completed search, in horse-number order; empty while
 // no search has completed, and emptied by every search that starts.
 extern std::vector<KohoUmaRec> gKohoUmaHyo;
+// The race those horses run in; empty with the list.
+extern RaceKey gKohoUmaRace;
 
 // The row of a sheet element. Throws an Error for a whole number outside 16 bits.
 KohoUmaRec KohoUmaOf(const JKUmaRec& uma);

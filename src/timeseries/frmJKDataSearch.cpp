@@ -81,6 +81,7 @@ void frmJKDataSearch::ShowJKSearchData() {
     JKOddsModel& model = mGrid->model();
     model.clear();
     gKohoUmaHyo.clear();
+    gKohoUmaRace = {};
 
     const JKTimeSettings times = ReadJKTimeSettings();
     const JKRace race{gKaisaibi, gKaijyoNo, gRaceNo};
@@ -112,6 +113,7 @@ void frmJKDataSearch::ShowJKSearchData() {
         model.setRow(int(i), hyo.uma[i], false);
     }
     gKohoUmaHyo = std::move(rows);
+    gKohoUmaRace = RaceKey{race.kaisaibi, race.kaijyoNo, race.raceNo};
     QCoreApplication::processEvents();
 }
 

@@ -403,3 +403,21 @@ TEST_F(frmKohoUmaJyokenTest, OutcomeMessagesAndATrioListWithoutOdds) {
 }
 
 }  // namespace
+
+TEST_F(frmKohoUmaJyokenTest, CandidatesOfTheSearchedRaceGoIntoNoOtherRacesTable) {
+    DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime) VALUES ('2026', '1216', '05', '02', '1630')"));
+    AddOdds(RaceKey{kKey.kaisaibi, kKey.kaijyoNo, QStringLiteral("02")}, 4, QStringLiteral("0102"), 7.0);
+    // Another tool window closing lets the screen move on to race 2 under the search window.
+    EnableMainForms();
+    screen->UpDown1_DownClick();
+    ASSERT_EQ(screen->race().raceNo, QStringLiteral("02"));
+    run([&](frmKohoUmaJyoken& f) {
+        condition(f, 1, 0, QStringLiteral("8"), 1, 1);
+        condition(f, 2, 0, QStringLiteral("8"), 0, 1);
+        f.cmdOK->click();
+        boxes.expect();
+        f.cmdTenkai[0]->click();
+        EXPECT_EQ(boxes.texts(), QStringList{"時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"});
+    });
+    EXPECT_TRUE(gKaimeHyo.empty());
+}
