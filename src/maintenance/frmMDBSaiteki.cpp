@@ -115,8 +115,9 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
                 // Closed windows go now, so that the race list is made again rather than found.
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 ShowForm(QStringLiteral("frmBangumi"));
-                // The new race list is locked like the old one while this window is open.
-                DisableMainForms(this);
+                // Back in front of the new race list, which the lock does not reach: it was
+                // made after this window locked the old one.
+                ShowForm(objectName());
             } else {
                 chkIni->setChecked(false);
             }
