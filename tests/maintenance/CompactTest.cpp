@@ -165,6 +165,13 @@ TEST_F(CompactTest, TwiceTheFileSizeFreeIsNotEnough) {
     EXPECT_EQ(closes, 0);
     EXPECT_TRUE(gDB && gDB->isOpen());
 
+    // A drive whose free space cannot be read is not written to either.
+    disk.available = -1;
+    boxes.expect();
+    EXPECT_EQ(CompactMDB(), CompactResult::NoSpace);
+    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(closes, 0);
+
     disk.available = 2 * size + 1;
     EXPECT_EQ(CompactMDB(), CompactResult::Done);
     EXPECT_EQ(closes, 1);
