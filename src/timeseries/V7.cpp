@@ -1,6 +1,7 @@
 #include "timeseries/V7.h"
 
 #include "platform/Error.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "shell/Globals.h"
 
@@ -19,19 +20,8 @@ constexpr int kBeforeMinutes[kV7Races] = {30, 0, 5, 20, 15, 30, 50, 10, 0, 30, 0
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-// A number of plain digits (blanks around it allowed); -1 for anything else.
-int digits(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.size() > 6)
-        return -1;
-    int n = 0;
-    for (QChar c : t) {
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c.unicode() - u'0');
-    }
-    return n;
-}
+// A number of up to six plain digits (blanks around it allowed); -1 for anything else.
+int digits(const QString& text) { return int(PlainDigits(QStringView(text).trimmed(), 6)); }
 
 int stored(const QString& key, int def, int high) {
     const int v = digits(GetSetting(key, QString::number(def)));
