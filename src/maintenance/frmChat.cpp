@@ -9,7 +9,6 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 #include <QUrlQuery>
 #include <QWebEnginePage>
@@ -92,7 +91,7 @@ void frmChat::Form_Resize() {
 }
 
 void ShowChat() {
-    QPointer<QWidget> chat = FindForm(QStringLiteral("frmChat"));
+    QWidget* chat = FindForm(QStringLiteral("frmChat"));
     const bool made = !chat;
     if (made) {
         chat = new frmChat(MainWindow());
