@@ -120,8 +120,9 @@ TEST_F(WebLoginTest, LogsInToTheIpatMenuAndAgainOnEveryOpening) {
     EXPECT_EQ(activations, 4);
     EXPECT_TRUE(site->problems().isEmpty()) << site->problems().join(QLatin1Char('\n')).toStdString();
     // The subscriber post went with the credentials and without the page's own "u".
-    const sim::IpatRequest kanyu = site->requestsTo(QStringLiteral("/pw_020_i.cgi"))[0];
-    EXPECT_EQ(kanyu.names(), (QStringList{"i", "p", "r", "u", "uh", "inetid", "kn"}));
+    const QList<sim::IpatRequest> kanyu = site->requestsTo(QStringLiteral("/pw_020_i.cgi"));
+    ASSERT_FALSE(kanyu.isEmpty());
+    EXPECT_EQ(kanyu[0].names(), (QStringList{"i", "p", "r", "u", "uh", "inetid", "kn"}));
 
     // Closed and chosen again: the login starts again from the top page.
     const Seen again = login();
@@ -129,6 +130,51 @@ TEST_F(WebLoginTest, LogsInToTheIpatMenuAndAgainOnEveryOpening) {
     EXPECT_TRUE(again.visibleText.contains(QStringLiteral("IPATメニュー")));
     EXPECT_EQ(site->paths(), once + once);
     EXPECT_TRUE(site->problems().isEmpty()) << site->problems().join(QLatin1Char('\n')).toStdString();
+}
+
+// Which reported end of a load is the end of the page asked for, as the engine
+// reports them on a fast machine and on a slow one.
+TEST(PageLoadsTest, AnEndOfALoadCutShortIsNotTheEndOfThePageAskedFor) {
+    struct Step {
+        char what;  // 'n' navigated, 's' started, 'e' ended
+        const char* url;
+        bool current;  // for 'e': the end is the present load's
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const QString site = QStringLiteral("https://127.0.0.1:4443");
+    const Case cases[] = {
+        {"one load", {{'n', "/", false}, {'s', "", false}, {'e', "/", true}}},
+        {"the blank page ends late, after the next post began",
+         {{'n', "about:blank", false}, {'s', "", false}, {'n', "/pw_080_i.cgi", false}, {'e', "about:blank", false},
+          {'e', "/pw_080_i.cgi", true}}},
+        {"the load cut short never ends", {{'n', "about:blank", false}, {'n', "/", false}, {'e', "/", true}}},
+        {"cut short, then redirected elsewhere",
+         {{'n', "about:blank", false}, {'n', "/", false}, {'e', "about:blank", false}, {'e', "/moved", true}}},
+        {"the earlier load had ended",
+         {{'n', "about:blank", false}, {'e', "about:blank", true}, {'n', "/", false}, {'e', "/", true}}},
+        {"the same address asked for again", {{'n', "/pw_020_i.cgi", false}, {'n', "/pw_020_i.cgi", false},
+                                              {'e', "/pw_020_i.cgi", true}}},
+        {"the engine writes the address its own way", {{'n', "https://127.0.0.1:443", false}, {'n', "/", false},
+                                                       {'e', "https://127.0.0.1/#top", false}, {'e', "/", true}}},
+        {"a load of the page's own", {{'s', "", false}, {'e', "/pw_010_i.cgi", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        web::PageLoads loads;
+        for (const Step& step : c.steps) {
+            const QString text = QString::fromUtf8(step.url);
+            const QUrl url = text.startsWith(QLatin1Char('/')) ? QUrl(site + text) : QUrl(text);
+            if (step.what == 'n')
+                loads.navigated(url);
+            else if (step.what == 's')
+                loads.started();
+            else
+                EXPECT_EQ(loads.ended(url), step.current) << step.url;
+        }
+    }
 }
 
 TEST_F(WebLoginTest, RefusalsShowTheirMessageAndLeaveTheWindowOnThePage) {

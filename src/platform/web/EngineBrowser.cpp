@@ -41,7 +41,38 @@ QString failurePage(LoadFailure why) {
 
 bool isBlank(const QUrl& url) { return url.scheme() == QLatin1String("about"); }
 
+// The engine writes an address in its own canonical form: "/" for an empty path,
+// no default port, no fragment.
+bool sameAddress(const QUrl& a, const QUrl& b) {
+    const auto canonical = [](const QUrl& u) {
+        QUrl c = u.adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments);
+        if (c.path().isEmpty() && !isBlank(c))
+            c.setPath(QStringLiteral("/"));
+        if (c.port() == (c.scheme() == QLatin1String("https") ? 443 : 80))
+            c.setPort(-1);
+        return c;
+    };
+    return canonical(a) == canonical(b);
+}
+
 }  // namespace
+
+void PageLoads::navigated(const QUrl& address) {
+    superseded_ = open_ && !sameAddress(current_, address) ? current_ : QUrl();
+    current_ = address;
+    open_ = true;
+}
+
+void PageLoads::started() { open_ = true; }
+
+bool PageLoads::ended(const QUrl& url) {
+    const bool earlier = !superseded_.isEmpty() && sameAddress(url, superseded_);
+    superseded_.clear();
+    if (earlier)
+        return false;
+    open_ = false;
+    return true;
+}
 
 QWebEngineProfile* MakeEngineProfile(BrowserGroup& group, QObject* parent) {
     // No storage name: off the record, nothing written to disk.
@@ -78,16 +109,19 @@ EngineBrowser::EngineBrowser(BrowserGroup& group, QWebEngineProfile* profile, QW
     : QWebEngineView(parent), group_(group), document_(ParseHtml(QString(), this)) {
     auto* page = new Page(profile, this);
     setPage(page);
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { started(); });
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         switch (info.status()) {
+        case QWebEngineLoadingInfo::LoadStartedStatus:
+            started();
+            break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
-            finished(true, 0, false);
+            finished(info.url(), true, 0, false);
             break;
         case QWebEngineLoadingInfo::LoadFailedStatus:
-            finished(false, info.errorCode(), info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
+            finished(info.url(), false, info.errorCode(),
+                     info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain);
             break;
-        default:  // started, or stopped for the next navigation
+        default:  // stopped for the next navigation
             break;
         }
     });
@@ -154,6 +188,7 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
     }
     busy_ = true;
     readyState_ = READYSTATE_LOADING;
+    loads_.navigated(address);
     QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get
                                                               : QWebEngineHttpRequest::Post);
     if (!postData.isEmpty())
@@ -169,12 +204,15 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
 void EngineBrowser::started() {
     if (abandoned_)
         return;
+    loads_.started();
     busy_ = true;
     readyState_ = READYSTATE_LOADING;
 }
 
-void EngineBrowser::finished(bool ok, int status, bool httpError) {
+void EngineBrowser::finished(const QUrl& url, bool ok, int status, bool httpError) {
     if (abandoned_)
+        return;
+    if (!loads_.ended(url))
         return;
     if (ok) {
         snapshot();

@@ -21,6 +21,23 @@ public:
 // cookies or history on disk), reaching only the group's addresses.
 QWebEngineProfile* MakeEngineProfile(BrowserGroup& group, QObject* parent);
 
+// Which load the engine's report of a load's end belongs to. A navigation may
+// begin while the engine still has an earlier load open (the blank page shown
+// on opening, on a slow machine); the engine may then report that load's end
+// after the new one began, and that end is not the end of the page asked for.
+class PageLoads {
+public:
+    void navigated(const QUrl& address);  // a load asked for by the program
+    void started();                       // any load the engine begins, the page's own included
+    // True when an end of the load at `url` is the end of the present load.
+    bool ended(const QUrl& url);
+
+private:
+    QUrl current_;
+    QUrl superseded_;  // the address of a load cut short, until the engine ends it
+    bool open_ = false;  // a load was begun whose end the engine has not reported
+};
+
 // A browser a person sees, over Qt WebEngine. Navigation, window names and
 // the new-window request work as in the headless browser; the document is the
 // page's present content read back through the page into the document model.
@@ -47,7 +64,7 @@ public:
 private:
     class Page;
     void started();
-    void finished(bool ok, int status, bool httpError);
+    void finished(const QUrl& url, bool ok, int status, bool httpError);
     void snapshot();
     void certificate(const QWebEngineCertificateError& error);
     void checkAbandoned() const;
@@ -55,6 +72,7 @@ private:
     BrowserGroup& group_;
     std::unique_ptr<Document> document_;
     QUrl location_;
+    PageLoads loads_;
     bool busy_ = false;
     bool abandoned_ = false;
     int readyState_ = READYSTATE_UNINITIALIZED;
