@@ -1,5 +1,6 @@
 #include "analysis/HeaderPart.h"
 
+#include "racedata/CodeTable.h"
 #include "analysis/RaceHeader.h"
 #include "analysis/frmBunseki.h"
 #include "platform/sys/Clock.h"
@@ -295,9 +296,7 @@ void HeaderPart::showHarai(const HaraiInfo& info) {
 QString HeaderPart::jyoName(const RaceKey& race) const {
     if (!mJyoName.isEmpty())
         return mJyoName;
-    const QVariant v = DB().scalar(QStringLiteral("SELECT Name4 FROM CODE_TABLE WHERE Code = '2001' AND Val = ?"),
-                                   {race.kaijyoNo});
-    return v.toString().trimmed();
+    return CodeName(QStringLiteral("2001"), CodeColumn::Name4, race.kaijyoNo).value_or(QString()).trimmed();
 }
 
 void HeaderPart::ShowRaceInfo(frmBunseki& s) {

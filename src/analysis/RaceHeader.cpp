@@ -1,5 +1,6 @@
 #include "analysis/RaceHeader.h"
 
+#include "racedata/CodeTable.h"
 #include "racedata/RaceList.h"
 #include "shell/Globals.h"
 
@@ -15,14 +16,12 @@ namespace {
 
 const QTimeZone kJapan(9 * 3600);
 
-// A code's name, or "" when the code list has no row for it.
-bool codeName(const char* code, const char* column, const QString& val, QString& name) {
-    const QVariant v = DB().scalar(QStringLiteral("SELECT %1 FROM CODE_TABLE WHERE Code = ? AND Val = ?")
-                                       .arg(QLatin1String(column)),
-                                   {QLatin1String(code), val});
-    if (!v.isValid())
+// A code's name, trimmed; false when the code list has none for it.
+bool codeName(const char* code, CodeColumn column, const QString& val, QString& name) {
+    const std::optional<QString> found = CodeName(QLatin1String(code), column, val);
+    if (!found)
         return false;
-    name = v.toString().trimmed();
+    name = found->trimmed();
     return true;
 }
 
@@ -165,9 +164,11 @@ RaceHeader ReadRaceHeader(const RaceKey& race, const QString& jyoName, std::exce
             line += QStringLiteral("Ｒ") + grade;
             const struct {
                 const char* code;
-                const char* column;
+                CodeColumn column;
                 const char* field;
-            } names[] = {{"2005", "Name4", "SyubetuCD"}, {"2007", "Name1", "JyokenCD5"}, {"2006", "Name1", "KigoCD"}};
+            } names[] = {{"2005", CodeColumn::Name4, "SyubetuCD"},
+                          {"2007", CodeColumn::Name1, "JyokenCD5"},
+                          {"2006", CodeColumn::Name1, "KigoCD"}};
             for (const auto& n : names) {
                 QString name;
                 if (codeName(n.code, n.column, row.value(QLatin1String(n.field)), name))
@@ -180,7 +181,7 @@ RaceHeader ReadRaceHeader(const RaceKey& race, const QString& jyoName, std::exce
     // Line 2: track, distance and runners entered.
     part(first, [&] {
         QString track;
-        if (!codeName("2009", "Name1", row.value(QStringLiteral("TrackCD")), track))
+        if (!codeName("2009", CodeColumn::Name1, row.value(QStringLiteral("TrackCD")), track))
             return;
         qint64 tosu = 0;
         const QString runners = number(row.value(QStringLiteral("TorokuTosu")), tosu)
@@ -243,11 +244,11 @@ RaceHeader ReadRaceHeader(const RaceKey& race, const QString& jyoName, std::exce
             dirt = orZero(note.value(QStringLiteral("AtoDirtBabaCD")));
         }
         QString line, name;
-        if (weather != QLatin1String("0") && codeName("2011", "Name1", weather, name))
+        if (weather != QLatin1String("0") && codeName("2011", CodeColumn::Name1, weather, name))
             line += QStringLiteral("天候：") + name + QStringLiteral("　");
-        if (turf != QLatin1String("0") && codeName("2010", "Name1", turf, name))
+        if (turf != QLatin1String("0") && codeName("2010", CodeColumn::Name1, turf, name))
             line += QStringLiteral("馬場状態(芝)：") + name + QStringLiteral("　");
-        if (dirt != QLatin1String("0") && codeName("2010", "Name1", dirt, name))
+        if (dirt != QLatin1String("0") && codeName("2010", CodeColumn::Name1, dirt, name))
             line += QStringLiteral("馬場状態(ダート)：") + name;
         h.lines[5] = line;
     });

@@ -1,5 +1,6 @@
 #include "analysis/ShussoHyo.h"
 
+#include "racedata/CodeTable.h"
 #include "shell/FrameColors.h"
 #include "platform/Error.h"
 #include "shell/Globals.h"
@@ -87,9 +88,7 @@ QString abnormality(const QString& code) {
     const QString c = code.trimmed();
     if (c.isEmpty() || c == QLatin1String("0"))
         return {};
-    return DB().scalar(QStringLiteral("SELECT Name1 FROM CODE_TABLE WHERE Code = ? AND Val = ?"),
-                       {QStringLiteral("2101"), c})
-        .toString();
+    return CodeName(QStringLiteral("2101"), CodeColumn::Name1, c).value_or(QString());
 }
 
 ShussoRow formatRow(const Recordset& rs) {

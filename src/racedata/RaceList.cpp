@@ -1,5 +1,6 @@
 #include "racedata/RaceList.h"
 
+#include "racedata/CodeTable.h"
 #include "shell/Globals.h"
 
 #include <QTimeZone>
@@ -22,12 +23,6 @@ QDateTime moment(const QString& text) {
     QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyyMMddHHmm"));
     t.setTimeZone(QTimeZone::utc());
     return t;
-}
-
-QString codeName(const QString& code, const QString& column, const QString& val) {
-    const QVariant v = DB().scalar(QStringLiteral("SELECT %1 FROM CODE_TABLE WHERE Code = ? AND Val = ?").arg(column),
-                                   {code, val});
-    return v.isValid() ? v.toString() : QString();
 }
 
 }  // namespace
@@ -114,9 +109,9 @@ QVector<RaceListRec> LoadRaceRows(const QString& kaisaibi, const QString& jyoCD)
         r.RaceNum = rs.str(QStringLiteral("RaceNum"));
         r.RaceName = rs.str(QStringLiteral("Ryakusyo10"));
         if (r.RaceName.trimmed().isEmpty()) {
-            r.RaceName = codeName(QStringLiteral("2005"), QStringLiteral("Name4"), rs.str(QStringLiteral("SyubetuCD")));
+            r.RaceName = CodeName(QStringLiteral("2005"), CodeColumn::Name4, rs.str(QStringLiteral("SyubetuCD"))).value_or(QString());
             const QString condition =
-                codeName(QStringLiteral("2007"), QStringLiteral("Name1"), rs.str(QStringLiteral("JyokenCD5")));
+                CodeName(QStringLiteral("2007"), CodeColumn::Name1, rs.str(QStringLiteral("JyokenCD5"))).value_or(QString());
             if (!condition.isEmpty())
                 r.RaceName += QLatin1Char(' ') + condition;
         }
