@@ -27,17 +27,7 @@ void HttpGet::start(const QUrl& url, qint64 bodyLimit, HttpReplyReader::Sink sin
     errorText_.clear();
     reply_ = std::make_unique<HttpReplyReader>(bodyLimit, std::move(sink));
 
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    const int port = url.port(80);
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (port != 80)
-        host += ':' + QByteArray::number(port);
-    request_ = "GET " + target + " HTTP/1.1\r\nHost: " + host +
-               "\r\nUser-Agent: Koravel2/1.2 (X11; Linux)\r\nAccept: */*\r\nConnection: close\r\n\r\n";
+    request_ = RequestHead("GET", url, 80) + "\r\n";
 
     socket_ = std::make_unique<QTcpSocket>();
     socket_->setReadBufferSize(kReadPiece);
@@ -46,7 +36,7 @@ void HttpGet::start(const QUrl& url, qint64 bodyLimit, HttpReplyReader::Sink sin
     connect(s, &QTcpSocket::readyRead, this, &HttpGet::read);
     connect(s, &QTcpSocket::disconnected, this, &HttpGet::closed);
     connect(s, &QTcpSocket::errorOccurred, this, &HttpGet::socketFailed);
-    s->connectToHost(url.host(), quint16(port));
+    s->connectToHost(url.host(), quint16(url.port(80)));
 }
 
 void HttpGet::read() {

@@ -155,6 +155,20 @@ HttpReplyReader::State HttpReplyReader::closed() {
     return state_;
 }
 
+QByteArray RequestHead(const QByteArray& method, const QUrl& url, int defaultPort) {
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    const int port = url.port(defaultPort);
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (port != defaultPort)
+        host += ':' + QByteArray::number(port);
+    return method + ' ' + target + " HTTP/1.1\r\nHost: " + host +
+           "\r\nUser-Agent: Koravel2/1.2 (X11; Linux)\r\nAccept: */*\r\nConnection: close\r\n";
+}
+
 QString ReplyFaultText(HttpReplyReader::Fault fault) {
     switch (fault) {
     case HttpReplyReader::Fault::TooLarge:

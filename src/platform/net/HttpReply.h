@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -74,6 +75,12 @@ private:
     qint64 bodySize_ = 0;
     qint64 fed_ = 0;
 };
+
+// The request line and the headers every request of the program sends, for a
+// connection of its own that closes after the answer: "GET /path?query HTTP/1.1",
+// Host (with the port where it is not `defaultPort`), User-Agent, Accept and
+// "Connection: close", each line ended by CR LF.
+QByteArray RequestHead(const QByteArray& method, const QUrl& url, int defaultPort);
 
 // What went wrong with a reply, in the program's words.
 QString ReplyFaultText(HttpReplyReader::Fault fault);

@@ -18,18 +18,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QLis
                            const QByteArray& body, const QSslConfiguration& ssl, QNetworkCookieJar& jar,
                            QObject* parent)
     : QObject(parent), url_(url), jar_(&jar) {
-    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (url.hasQuery())
-        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
-    const int port = url.port(443);
-    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
-    if (port != 443)
-        host += ':' + QByteArray::number(port);
-    request_ = method + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    request_ += "User-Agent: Koravel2/1.2 (X11; Linux)\r\nAccept: */*\r\n";
-    request_ += "Accept-Language: ja\r\nConnection: close\r\n";
+    request_ = RequestHead(method, url, 443) + "Accept-Language: ja\r\n";
     QByteArray cookie;
     for (const QNetworkCookie& c : jar.cookiesForUrl(url)) {
         if (!cookie.isEmpty())
@@ -60,7 +49,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QLis
     connect(&watch_, &QTimer::timeout, this, &HttpExchange::check);
     started_ = lastNews_ = Now();
     watch_.start(kWatchMs);
-    socket_.connectToHostEncrypted(url.host(), quint16(port));
+    socket_.connectToHostEncrypted(url.host(), quint16(url.port(443)));
 }
 
 HttpExchange::~HttpExchange() {
