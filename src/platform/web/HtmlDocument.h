@@ -9,7 +9,8 @@
 namespace koravel::web {
 
 // The site's pages take a few milliseconds to parse; a page that keeps the
-// parser longer than this is refused, so that no page holds the window still.
+// parser longer than this (real time: it bounds work on the window's thread,
+// not a wait) is refused, so that no page holds the window still.
 inline constexpr int kParseTimeLimitMs = 1000;
 // The site's pages nest some twenty elements deep; the document model's walks
 // recurse, so a deeper page is refused.
