@@ -18,7 +18,8 @@ namespace koravel::web {
 // A page of the betting site. Its pages are plain forms (the largest, the bet
 // entry and its confirmation with fifty slots, some tens of KiB at most; the
 // site fake's largest is 2.8 KiB). 2 MiB leaves room for pages many times
-// larger, and gumbo parses 2 MiB of dense table rows in under half a second.
+// larger, and 2 MiB of dense table rows with forms become a document in about
+// half a second (bench_pages).
 inline constexpr qint64 kPageLimit = 2 * 1024 * 1024;
 // The runs give a page 30 seconds after it settles and show their busy message
 // first; these end an exchange that nothing waits for, a silent one and one
