@@ -23,6 +23,9 @@ namespace {
 
 const QString kMessage = QStringLiteral("メッセージ");
 constexpr qint64 kVersionWaitMs = 30'000;
+// The version file holds three digits. An error page of the server, which
+// lets the start go on, is some KiB; 256 KiB takes any of them.
+constexpr qint64 kVersionFileLimit = 256 * 1024;
 
 std::function<void()>& retentionCleanup() {
     static std::function<void()> f;
@@ -106,7 +109,7 @@ VersionOutcome CheckVersion(const QString& publisherServer) {
                     QStringLiteral("サーバーのアドレスが正しくありません（Koravel2.ini の PublisherServer）。"));
 
     HttpGet request;
-    request.start(url);
+    request.start(url, kVersionFileLimit);
     if (!WaitUntil([&] { return !request.stillExecuting(); }, kVersionWaitMs)) {
         request.abort();
         MsgBox(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR + QStringLiteral("応答がビジー状態のため処理を中断します。"),

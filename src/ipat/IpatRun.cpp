@@ -180,6 +180,18 @@ QString IpatPageFault(const web::Browser& browser) {
     case web::LoadFailure::Refused:
         why = QStringLiteral("設定にないアドレスへの移動を止めました");
         break;
+    case web::LoadFailure::TooLarge:
+        why = QStringLiteral("サーバーの応答が大きすぎます");
+        break;
+    case web::LoadFailure::TooComplex:
+        why = QStringLiteral("サーバーのページが複雑すぎて読めません");
+        break;
+    case web::LoadFailure::Malformed:
+        why = QStringLiteral("サーバーの応答が正しくありません");
+        break;
+    case web::LoadFailure::TimedOut:
+        why = QStringLiteral("サーバーの応答が時間内に終わりませんでした");
+        break;
     }
     return QStringLiteral("サーバーとの通信に失敗しました。") + CR + QStringLiteral("（") + why + QStringLiteral("）");
 }

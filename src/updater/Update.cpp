@@ -24,6 +24,17 @@ const QString kNew = QStringLiteral("new");
 const QString kOld = QStringLiteral("old");
 constexpr int kWaitStepMs = 50;
 
+// The update archive: the program and its files pack into a few MiB; 64 MiB
+// leaves room for many versions of growth.
+constexpr qint64 kArchiveLimit = 64 * 1024 * 1024;
+// Its signature is 64 bytes; an error page of the server fits too.
+constexpr qint64 kSignatureLimit = 1024;
+// The whole archive at the limit over a slow line of 256 kbit/s takes about
+// 35 minutes: after an hour the download has failed, however it trickles.
+constexpr qint64 kArchiveDeadlineMs = 60 * 60 * 1000;
+// The signature is one small reply: twice the silence limit is plenty.
+constexpr qint64 kSignatureDeadlineMs = 60'000;
+
 [[noreturn]] void refuse(const QString& what) {
     throw Error(QStringLiteral("Update"), kErrGeneral, what);
 }
@@ -226,27 +237,63 @@ Update::Update(UpdateSetup setup, UpdateView& view) : setup_(std::move(setup)), 
 
 void Update::yield() { DoEvents(); }
 
-bool Update::download(const QString& path, QByteArray& body) {
+bool Update::download(const QString& path, qint64 limit, qint64 deadlineMs, const HttpReplyReader::Sink& sink,
+                      QByteArray* body) {
     const QUrl url(setup_.publisherServer + path);
     if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
         return false;
     HttpGet get;
-    get.start(url);
+    get.start(url, limit, sink);
     qint64 seen = -1;
-    QDateTime lastNews = Now();
+    const QDateTime started = Now();
+    QDateTime lastNews = started;
     while (get.stillExecuting()) {
         TheClock().pause(kWaitStepMs);
+        const QDateTime now = Now();
         if (get.received() != seen) {
             seen = get.received();
-            lastNews = Now();
-        } else if (lastNews.msecsTo(Now()) > setup_.silenceLimitMs) {
+            lastNews = now;
+        } else if (lastNews.msecsTo(now) > setup_.silenceLimitMs) {
+            get.abort();
+            return false;
+        }
+        if (started.msecsTo(now) > deadlineMs) {
             get.abort();
             return false;
         }
     }
     if (get.failed())
         return false;
-    body = get.body();
+    if (body)
+        *body = get.body();
+    return true;
+}
+
+// The archive goes straight to its file, never whole into memory.
+bool Update::downloadArchive() {
+    std::unique_ptr<NewFile> file;
+    try {
+        file = files_.create(at(kArchiveFile), false);
+    } catch (...) {
+        return false;
+    }
+    qint64 size = 0;
+    const auto sink = [&](const char* data, qsizetype n) {
+        try {
+            file->append(data, n);
+            size += n;
+            return true;
+        } catch (...) {
+            return false;
+        }
+    };
+    if (!download(kArchivePath, kArchiveLimit, kArchiveDeadlineMs, sink, nullptr) || size == 0)
+        return false;
+    try {
+        file->commit();
+    } catch (...) {
+        return false;
+    }
     return true;
 }
 
@@ -276,9 +323,9 @@ Update::End Update::run() {
     view_.advance();
     yield();
 
-    QByteArray archive, signature;
-    const bool got = download(kArchivePath, archive) && !archive.isEmpty() &&
-                     download(kArchivePath + kSignatureSuffix, signature);
+    QByteArray signature;
+    const bool got = downloadArchive() &&
+                     download(kArchivePath + kSignatureSuffix, kSignatureLimit, kSignatureDeadlineMs, {}, &signature);
     view_.advance();
     yield();
     if (!got) {
@@ -288,14 +335,15 @@ Update::End Update::run() {
     view_.advance();
     yield();
 
-    // The bytes checked here are the bytes written and extracted below.
-    if (!VerifySignature(archive, signature, setup_.publicKey)) {
+    // The bytes checked here are the bytes extracted below, read once from the file.
+    QByteArray archive;
+    try {
+        archive = files_.read(at(kArchiveFile));
+    } catch (...) {
         failDownload();
         return End::DownloadFailed;
     }
-    try {
-        files_.write(at(kArchiveFile), archive, false);
-    } catch (...) {
+    if (archive.size() > kArchiveLimit || !VerifySignature(archive, signature, setup_.publicKey)) {
         failDownload();
         return End::DownloadFailed;
     }

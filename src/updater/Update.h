@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/archive/Lzh.h"
+#include "platform/net/HttpReply.h"
 #include "platform/sys/Files.h"
 
 #include <QByteArray>
@@ -63,7 +64,11 @@ public:
 private:
     QString at(const QString& name) const { return setup_.programFolder + QLatin1Char('/') + name; }
     void yield();
-    bool download(const QString& path, QByteArray& body);
+    // One GET of the publisher's server within `limit` bytes and `deadlineMs`
+    // (and the silence limit); the body goes to `sink`, or else to `body`.
+    bool download(const QString& path, qint64 limit, qint64 deadlineMs, const HttpReplyReader::Sink& sink,
+                  QByteArray* body);
+    bool downloadArchive();
     void failDownload();
     void install(const QByteArray& archive);
     void cleanUp();

@@ -155,6 +155,36 @@ TEST_F(StartupTest, SilentServerStopsAfterThirtySecondsOnTheClock) {
     EXPECT_EQ(gDB, nullptr);
 }
 
+// A version file without end, or trickling in: the start ends, in words, without
+// waiting past the version request's own limit.
+TEST_F(StartupTest, AHostileVersionAnswerEndsTheStart) {
+    struct Case {
+        const char* name;
+        sim::PublisherServer::Hostile how;
+        QString text;  // in the box
+    };
+    const Case cases[] = {
+        {"endless", sim::PublisherServer::Hostile::Endless, QStringLiteral("サーバーの応答が大きすぎます。")},
+        {"length of 1 GiB", sim::PublisherServer::Hostile::Oversized, QStringLiteral("サーバーの応答が大きすぎます。")},
+        {"trickle", sim::PublisherServer::Hostile::Trickle, kBusy},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobals();
+        server.putFile(QStringLiteral("/koravel2/version/version.dat"), QByteArray(1000, '1'));
+        server.setHostile(QStringLiteral("/koravel2/version/version.dat"), c.how);
+        boxes.clear();
+        boxes.expect();
+        const QDateTime before = clock.now();
+        EXPECT_EQ(start(), StartupEnd::Ended);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(c.text)) << boxes.shown()[0].text.toStdString();
+        EXPECT_LT(before.msecsTo(clock.now()), 31'000);
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+        EXPECT_EQ(gDB, nullptr);
+    }
+}
+
 TEST_F(StartupTest, NewerVersionWithoutUpdaterWarnsAndShowsNoMainWindow) {
     server.setVersionAnswer("121");
     boxes.expect();

@@ -371,6 +371,9 @@ TEST_F(IpatVoteTest, ARunThatFailsAfterAConfirmedBatch) {
     };
     const auto http500 = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーがエラーを返しました（HTTP 500））");
     const auto reset = QStringLiteral("サーバーとの通信に失敗しました。\r（接続できないか、応答の途中で接続が切れました）");
+    const auto tooLarge = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーの応答が大きすぎます）");
+    const auto malformed = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーの応答が正しくありません）");
+    const auto tooComplex = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーのページが複雑すぎて読めません）");
     const auto fault = [](QString path, Fault f, int n, bool afterAccept = false) {
         return [=](IpatVoteTest& t) {
             t.site->scenario().faultPath = path;
@@ -393,6 +396,16 @@ TEST_F(IpatVoteTest, ARunThatFailsAfterAConfirmedBatch) {
         {"second confirmation never completes", fault(kConfirm, Fault::NeverComplete, 2),
          {kBusy, summary(50, 0, 1)}, 50, 2},
         {"end page fails", fault(kEnd, Fault::Http500, 1), {http500, summary(51, 0)}, 51, 2},
+        // The site took the second batch; its answer is hostile.
+        {"second confirmation answered without end", fault(kConfirm, Fault::EndlessBody, 2),
+         {tooLarge, summary(50, 0, 1)}, 51, 2},
+        {"second confirmation with a chunk of 7ffffffffffffff0 bytes", fault(kConfirm, Fault::ChunkHuge, 2),
+         {tooLarge, summary(50, 0, 1)}, 51, 2},
+        {"second confirmation with a negative chunk size", fault(kConfirm, Fault::ChunkNegative, 2),
+         {malformed, summary(50, 0, 1)}, 51, 2},
+        {"second confirmation nested 200,000 deep", fault(kConfirm, Fault::DeepNesting, 2),
+         {tooComplex, summary(50, 0, 1)}, 51, 2},
+        {"second confirmation trickling in", fault(kConfirm, Fault::Trickle, 2), {kBusy, summary(50, 0, 1)}, 51, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

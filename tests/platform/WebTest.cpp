@@ -1,6 +1,7 @@
 #include "platform/web/HeadlessBrowser.h"
 
 #include "platform/text/Cp932.h"
+#include "platform/web/HtmlDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,23 @@ TEST(DocumentTest, BodyTextKeepsBlanksAndLeavesOutScriptAndStyle) {
     EXPECT_FALSE(text.contains(QStringLiteral("T")));
     EXPECT_TRUE(doc->bodyHtml().startsWith(QStringLiteral("<p>投票する内容がありません</p>")));
     EXPECT_TRUE(doc->bodyHtml().contains(QStringLiteral("<script>document.write('ページを表示できません')</script>")));
+}
+
+TEST(DocumentTest, APageNestedPastTheLimitIsRefused) {
+    const auto nested = [](int depth) {
+        QString html = QStringLiteral("<html><body>");
+        for (int i = 0; i < depth; ++i)
+            html += QStringLiteral("<div>");
+        return html + QStringLiteral("<form name=f><input type=hidden name=h value=1></form>");
+    };
+    // html, body and the form's input lie below the divs.
+    const HtmlDocument within(nested(kMaxNesting - 5), nullptr, QUrl());
+    EXPECT_FALSE(within.refused());
+    EXPECT_NE(within.form(QStringLiteral("f")), nullptr);
+    const HtmlDocument past(nested(kMaxNesting + 1), nullptr, QUrl());
+    EXPECT_TRUE(past.refused());
+    EXPECT_EQ(past.form(QStringLiteral("f")), nullptr);
+    EXPECT_EQ(past.bodyText(), QString());
 }
 
 TEST(BrowserTest, AboutBlankAndRefusedAddresses) {

@@ -45,7 +45,7 @@ public:
     QString failPath;
     QString archivePath, stagingPath;
     std::optional<QByteArray> archiveAtStaging;
-    // Put in place of the archive file right after it was written (someone swapping it).
+    // Put in place of the archive file right after it was read for the check (someone swapping it).
     std::optional<QByteArray> swapArchive;
 
     Kind kind(const QString& p) override { return real().kind(p); }
@@ -53,13 +53,17 @@ public:
     bool sameFile(const QString& a, const QString& b) override { return real().sameFile(a, b); }
     QByteArray read(const QString& p) override {
         const QByteArray b = real().read(p);
+        if (p == archivePath && swapArchive)
+            real().write(p, *swapArchive, false);
         return hit(Op::Read, p) ? b + "!" : b;
     }
     void write(const QString& p, const QByteArray& d, bool x) override {
         check(Op::Write, p);
         real().write(p, d, x);
-        if (p == archivePath && swapArchive)
-            real().write(p, *swapArchive, false);
+    }
+    std::unique_ptr<NewFile> create(const QString& p, bool x) override {
+        check(Op::Write, p);
+        return real().create(p, x);
     }
     void rename(const QString& a, const QString& b) override { check(Op::Rename, a), real().rename(a, b); }
     void link(const QString& a, const QString& b) override { check(Op::Link, b), real().link(a, b); }
@@ -249,6 +253,17 @@ const UpdateCase kCases[] = {
          t.server.setSilent(kArchivePath + kSignatureSuffix);
      },
      nullptr, kBefore, false},
+    {"ArchiveWithoutEndPastTheLimit",
+     [](UpdateTest& t) { good(t), t.server.setHostile(kArchivePath, sim::PublisherServer::Hostile::Endless); }, nullptr,
+     kBefore, false},
+    {"ArchiveLengthPastTheLimit",
+     [](UpdateTest& t) { good(t), t.server.setHostile(kArchivePath, sim::PublisherServer::Hostile::Oversized); },
+     nullptr, kBefore, false},
+    {"SignaturePastTheLimit",
+     [](UpdateTest& t) {
+         good(t), t.server.setHostile(kArchivePath + kSignatureSuffix, sim::PublisherServer::Hostile::Endless);
+     },
+     nullptr, kBefore, false},
     {"SignedButDamagedArchive", [](UpdateTest& t) { t.serve(newArchive().chopped(20)); }, kFailed, kBefore, true},
     {"MemberEscapingUpward",
      [](UpdateTest& t) {
@@ -371,6 +386,44 @@ TEST_P(UpdateCaseTest, LeavesTheFolderAsTheCaseSays) {
 
 INSTANTIATE_TEST_SUITE_P(Archives, UpdateCaseTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<UpdateCase>& info) { return std::string(info.param.name); });
+
+// A clock whose every pause takes five seconds: a server that sends a byte every
+// millisecond trickles in at a byte every few seconds of it.
+class LongPauseClock : public FixedClock {
+public:
+    using FixedClock::FixedClock;
+    void pause(int ms) override {
+        FixedClock::pause(ms);
+        advance(5000 - ms);
+    }
+};
+
+TEST_F(UpdateTest, ATrickleEndsAtTheDownloadsDeadline) {
+    for (const QString& path : {kArchivePath, kArchivePath + kSignatureSuffix}) {
+        SCOPED_TRACE(path.toStdString());
+        serve(newArchive());
+        server.clearHostile();
+        // Within each limit, and far more than arrives before the deadline.
+        server.putFile(path, QByteArray(path == kArchivePath ? 1 << 20 : 1000, 'a'));
+        server.setHostile(path, sim::PublisherServer::Hostile::Trickle);
+        server.setTrickleInterval(1);
+        LongPauseClock slowLine{Jst(2026, 12, 16, 10, 0, 0)};
+        boxes.clear();
+        boxes.expect();
+        frmKoravel2vu window;
+        EXPECT_EQ(window.Form_Load(setup()), Update::End::DownloadFailed);
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].text, kMsgDownloadFailed);
+        // Not the silence limit: the deadline, long for a slow line.
+        if (path == kArchivePath)
+            EXPECT_GT(Jst(2026, 12, 16, 10, 0, 0).msecsTo(slowLine.now()), 60 * 60 * 1000);
+        else
+            EXPECT_GT(Jst(2026, 12, 16, 10, 0, 0).msecsTo(slowLine.now()), 60 * 1000);
+        served.clear();
+        EXPECT_EQ(listing(), kBefore);
+        EXPECT_TRUE(processes.started.isEmpty());
+    }
+}
 
 TEST_F(UpdateTest, ProgressReachesSevenAtTheResultAndIsThenHidden) {
     serve(newArchive());

@@ -9,6 +9,10 @@
 #include <QRegularExpression>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 namespace koravel::sim {
 
@@ -229,9 +233,12 @@ void IpatSite::serve(QSslSocket* s) {
     int status = 200;
     QByteArray html;
     setCookie_ = false;
-    if (fault == Fault::None || (scenario_.faultAfterAccept && fault == Fault::Reset))
+    const bool hostile = fault >= Fault::ChunkNegative;
+    if (fault == Fault::None || hostile || (scenario_.faultAfterAccept && fault == Fault::Reset))
         html = r.account ? accountAnswer(r, status) : answer(r, status);
     emit recorded();
+    if (hostile && serveHostile(s, fault, html))
+        return;
     switch (fault) {
     case Fault::NeverComplete:
         s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=Shift_JIS\r\nContent-Length: 100000\r\n\r\n"
@@ -249,7 +256,7 @@ void IpatSite::serve(QSslSocket* s) {
                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         s->disconnectFromHost();
         return;
-    case Fault::None:
+    default:
         break;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) + "\r\n";
@@ -274,6 +281,92 @@ void IpatSite::serve(QSslSocket* s) {
         break;
     }
     s->disconnectFromHost();
+}
+
+namespace {
+
+// Writes what `next` gives whenever the socket has sent most of what it holds,
+// every `intervalMs`, until the connection ends.
+void keepWriting(QSslSocket* s, int intervalMs, std::function<QByteArray()> next) {
+    auto* timer = new QTimer(s);
+    QObject::connect(timer, &QTimer::timeout, s, [s, next = std::move(next)] {
+        if (s->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (s->bytesToWrite() < 256 * 1024)
+            s->write(next());
+    });
+    timer->start(intervalMs);
+}
+
+const char* const kFaultNames[] = {"",           "http500",        "reset",          "never-complete", "redirect",
+                                   "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
+                                   "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle"};
+
+}  // namespace
+
+IpatSite::Fault IpatSite::FaultNamed(const QString& name) {
+    for (size_t i = 1; i < std::size(kFaultNames); ++i)
+        if (name == QLatin1String(kFaultNames[i]))
+            return Fault(i);
+    return Fault::None;
+}
+
+QStringList IpatSite::FaultNames() {
+    QStringList names;
+    for (size_t i = 1; i < std::size(kFaultNames); ++i)
+        names << QString::fromLatin1(kFaultNames[i]);
+    return names;
+}
+
+bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) {
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=Shift_JIS\r\nConnection: close\r\n";
+    const QByteArray filler(64 * 1024, 'x');
+    switch (fault) {
+    case Fault::ChunkNegative:
+        s->write(head + "Transfer-Encoding: chunked\r\n\r\n-10\r\n" + html.left(16) + "\r\n0\r\n\r\n");
+        s->disconnectFromHost();
+        return true;
+    case Fault::ChunkOverflow:
+        s->write(head + "Transfer-Encoding: chunked\r\n\r\n1fffffffffffffff0\r\n" + html);
+        s->disconnectFromHost();
+        return true;
+    case Fault::ChunkHuge:
+        s->write(head + "Transfer-Encoding: chunked\r\n\r\n7ffffffffffffff0\r\n" + html);
+        keepWriting(s, 1, [filler] { return filler; });
+        return true;
+    case Fault::EndlessBody:
+        s->write(head + "\r\n" + html);
+        keepWriting(s, 1, [filler] { return filler; });
+        return true;
+    case Fault::EndlessHeader:
+        s->write(head);
+        keepWriting(s, 1, [] { return QByteArray("X-Filler: ") + QByteArray(1000, 'y') + "\r\n"; });
+        return true;
+    case Fault::OversizedPage:
+        s->write(head + "Content-Length: " + QByteArray::number(50 * 1024 * 1024) + "\r\n\r\n" + html);
+        keepWriting(s, 1, [filler] { return filler; });
+        return true;
+    case Fault::DeepNesting: {
+        QByteArray page = "<html><body>";
+        for (int i = 0; i < 200000; ++i)
+            page += "<div>";
+        s->write(head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+        s->disconnectFromHost();
+        return true;
+    }
+    case Fault::ShortBody:
+        s->write(head + "Content-Length: " + QByteArray::number(html.size() + 1000) + "\r\n\r\n" + html);
+        s->disconnectFromHost();
+        return true;
+    case Fault::Trickle: {
+        s->write(head + "Content-Length: " + QByteArray::number(html.size()) + "\r\n\r\n");
+        auto at = std::make_shared<qsizetype>(0);
+        keepWriting(s, 500, [html, at] { return html.mid((*at)++, 1); });
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 QByteArray IpatSite::page(const QString& title, const QString& body) const {

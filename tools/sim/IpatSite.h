@@ -63,7 +63,26 @@ public:
     struct Credentials {
         QString netId, kanyuNo, ansyoNo, pArsNo;
     };
-    enum class Fault { None, Http500, Reset, NeverComplete, Redirect };
+    enum class Fault {
+        None,
+        Http500,
+        Reset,
+        NeverComplete,
+        Redirect,
+        // Hostile replies, each after the page was made (and, on the confirmation, the batch placed):
+        ChunkNegative,    // a chunk size of "-10"
+        ChunkOverflow,    // a chunk size of seventeen hexadecimal digits
+        ChunkHuge,        // a chunk size of 7ffffffffffffff0, then bytes without end
+        EndlessBody,      // a body without length that never ends
+        EndlessHeader,    // a header block that never ends
+        OversizedPage,    // a length of 50 MiB, and the bytes
+        DeepNesting,      // a page of 200,000 nested elements (1.2 MB)
+        ShortBody,        // fewer bytes than the length says, then the close
+        Trickle,          // one byte of the page every half second
+    };
+    // The name of a fault as ipat-sim's --fault takes it ("" for an unknown name).
+    static Fault FaultNamed(const QString& name);
+    static QStringList FaultNames();
     // How an answer's end is marked: its length, chunks, or the connection's close.
     enum class Framing { Length, Chunked, UntilClose };
     struct Scenario {
@@ -126,6 +145,7 @@ signals:
 
 private:
     void serve(QSslSocket* socket);
+    bool serveHostile(QSslSocket* socket, Fault fault, const QByteArray& html);
     QByteArray answer(const IpatRequest& r, int& status);
     QByteArray accountAnswer(const IpatRequest& r, int& status);
     void accept(QSslServer& server, bool account);

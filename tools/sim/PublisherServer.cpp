@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <memory>
 
 namespace koravel::sim {
 
@@ -66,6 +67,10 @@ void PublisherServer::serve(QTcpSocket* s) {
 }
 
 void PublisherServer::answer(QTcpSocket* s, const QString& path) {
+    if (hostile_.contains(path)) {
+        answerHostile(s, path);
+        return;
+    }
     int status = 404;
     QByteArray body = "<html><body><h1>404 Not Found</h1></body></html>";
     if (path == QLatin1String("/koravel2/version/version.dat")) {
@@ -83,6 +88,29 @@ void PublisherServer::answer(QTcpSocket* s, const QString& path) {
     head += "Connection: close\r\n\r\n";
     s->write(head + body);
     s->disconnectFromHost();
+}
+
+void PublisherServer::answerHostile(QTcpSocket* s, const QString& path) {
+    const Hostile how = hostile_.value(path);
+    const QByteArray file = files_.value(path).body;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n";
+    if (how == Hostile::Oversized)
+        head += "Content-Length: " + QByteArray::number(qint64(1) << 30) + "\r\n";
+    else if (how == Hostile::Trickle)
+        head += "Content-Length: " + QByteArray::number(file.size()) + "\r\n";
+    s->write(head + "\r\n");
+    auto* timer = new QTimer(s);
+    auto at = std::make_shared<qsizetype>(0);
+    const QByteArray filler(64 * 1024, 'z');
+    connect(timer, &QTimer::timeout, s, [s, how, file, filler, at] {
+        if (s->state() != QAbstractSocket::ConnectedState)
+            return;
+        if (how == Hostile::Trickle)
+            s->write(file.mid((*at)++, 1));
+        else if (s->bytesToWrite() < 256 * 1024)
+            s->write(filler);
+    });
+    timer->start(how == Hostile::Trickle ? trickleMs_ : 1);
 }
 
 }  // namespace koravel::sim

@@ -37,6 +37,15 @@ public:
     void setSilent(const QString& path) { silentPaths_ << path; }
     // Every answer waits this long first (a slow server).
     void setAnswerDelay(int ms) { delayMs_ = ms; }
+    // Hostile answers for one path.
+    enum class Hostile {
+        Oversized,  // a length of 1 GiB, and bytes until the client stops
+        Endless,    // no length, and bytes until the client stops
+        Trickle,    // the file put in, one byte every trickle interval
+    };
+    void setHostile(const QString& path, Hostile how) { hostile_.insert(path, how); }
+    void clearHostile() { hostile_.clear(); }
+    void setTrickleInterval(int ms) { trickleMs_ = ms; }
 
     // Every request target received ("/path?query"), in order.
     const QStringList& requests() const { return requests_; }
@@ -53,12 +62,15 @@ private:
         int status = 200;
     };
     void answer(class QTcpSocket* socket, const QString& path);
+    void answerHostile(class QTcpSocket* socket, const QString& path);
 
     QHash<QString, File> files_;
     QString versionAfterPath_;
     QByteArray versionAfter_;
     QStringList silentPaths_;
     int delayMs_ = 0;
+    QHash<QString, Hostile> hostile_;
+    int trickleMs_ = 500;
     QStringList requests_;
 };
 

@@ -1,6 +1,8 @@
 // ipat-sim: the betting-site fake over TLS on 127.0.0.1, for the demo.
 //   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--account-port N]
-//            [--record FILE] [--notice]
+//            [--record FILE] [--notice] [--fault NAME --fault-path PATH [--fault-occurrence N]]
+// --fault: answers the n-th request to PATH with that fault, for showing how the
+// program meets a broken or hostile site (names: ipat-sim --help).
 // Makes a test CA and the site's certificate in DIR (DIR/ca.pem is the CA the
 // installation names), prints the port and on a second line the port of the
 // deposit and withdrawal host, and writes its record of requests and
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
     opt("pars", "P-ARS number the site accepts", "NO");
     opt("record", "file the record is written to", "FILE");
     opt("notice", "show the notice page after the login");
+    const QString faults = koravel::sim::IpatSite::FaultNames().join(QStringLiteral(", "));
+    p.addOption({QStringLiteral("fault"), QStringLiteral("answer with a fault: ") + faults, QStringLiteral("NAME")});
+    opt("fault-path", "the path whose request gets the fault", "PATH", "/");
+    opt("fault-occurrence", "which request to that path (1-based)", "N", "1");
+    p.addHelpOption();
     p.process(app);
     if (!p.isSet(QStringLiteral("certs"))) {
         std::fprintf(stderr, "ipat-sim: --certs DIR is needed\n");
@@ -48,6 +55,15 @@ int main(int argc, char** argv) {
     site.setCredentials({p.value(QStringLiteral("netid")), p.value(QStringLiteral("kanyu")),
                          p.value(QStringLiteral("pin")), p.value(QStringLiteral("pars"))});
     site.scenario().notice = p.isSet(QStringLiteral("notice"));
+    if (p.isSet(QStringLiteral("fault"))) {
+        site.scenario().fault = koravel::sim::IpatSite::FaultNamed(p.value(QStringLiteral("fault")));
+        if (site.scenario().fault == koravel::sim::IpatSite::Fault::None) {
+            std::fprintf(stderr, "ipat-sim: unknown fault %s\n", qPrintable(p.value(QStringLiteral("fault"))));
+            return 2;
+        }
+        site.scenario().faultPath = p.value(QStringLiteral("fault-path"));
+        site.scenario().faultOccurrence = p.value(QStringLiteral("fault-occurrence")).toInt();
+    }
     const QString record = p.value(QStringLiteral("record"));
     QObject::connect(&site, &koravel::sim::IpatSite::recorded, &site, [&site, record] {
         if (record.isEmpty())

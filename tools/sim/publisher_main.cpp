@@ -3,6 +3,8 @@
 //                 [--version-after-update 121] [--delay MS]
 // --version-after-update: what version.dat answers once the update archive has been served.
 // --delay: every answer waits this long (to watch the updater at work).
+// --hostile PATH=oversized|endless|trickle: a hostile answer for that path (to watch
+// the updater refuse it).
 #include "tools/sim/PublisherServer.h"
 
 #include <QCommandLineParser>
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
                  QStringLiteral("DIGITS")});
     p.addOption({QStringLiteral("delay"), QStringLiteral("milliseconds before every answer"), QStringLiteral("MS"),
                  QStringLiteral("0")});
+    p.addOption({QStringLiteral("hostile"), QStringLiteral("hostile answer for a path"),
+                 QStringLiteral("PATH=oversized|endless|trickle")});
     p.process(app);
 
     koravel::sim::PublisherServer server;
@@ -36,6 +40,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         server.putFile(spec.section(QLatin1Char('='), 0, 0), f.readAll());
+    }
+    for (const QString& spec : p.values(QStringLiteral("hostile"))) {
+        const QString how = spec.section(QLatin1Char('='), 1);
+        using H = koravel::sim::PublisherServer::Hostile;
+        const H kind = how == QLatin1String("oversized") ? H::Oversized
+                       : how == QLatin1String("endless") ? H::Endless
+                                                         : H::Trickle;
+        if (how != QLatin1String("oversized") && how != QLatin1String("endless") && how != QLatin1String("trickle")) {
+            std::fprintf(stderr, "publisher-sim: unknown hostile answer %s\n", qPrintable(how));
+            return 2;
+        }
+        server.setHostile(spec.section(QLatin1Char('='), 0, 0), kind);
     }
     if (!server.listen(quint16(p.value(QStringLiteral("port")).toUInt()))) {
         std::fprintf(stderr, "publisher-sim: cannot listen\n");

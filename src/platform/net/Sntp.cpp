@@ -3,6 +3,7 @@
 #include <QHostInfo>
 #include <QNetworkDatagram>
 #include <QTimeZone>
+#include <QTimer>
 #include <QUdpSocket>
 
 namespace koravel {
@@ -10,6 +11,7 @@ namespace koravel {
 namespace {
 
 constexpr int kSntpSize = 48;
+constexpr int kDatagramsPerTurn = 64;
 
 quint32 be32(const QByteArray& b, int at) {
     return (quint32(quint8(b[at])) << 24) | (quint32(quint8(b[at + 1])) << 16) | (quint32(quint8(b[at + 2])) << 8) |
@@ -136,7 +138,15 @@ void SntpExchange::send(const SntpServer& server) {
 }
 
 void SntpExchange::readPending() {
-    while (socket_ && socket_->hasPendingDatagrams()) {
+    // A flood of datagrams from elsewhere is read a few at a time, the window's events between.
+    for (int n = 0; socket_ && socket_->hasPendingDatagrams(); ++n) {
+        if (n == kDatagramsPerTurn) {
+            QTimer::singleShot(0, this, [this, gen = generation_] {
+                if (gen == generation_)
+                    readPending();
+            });
+            return;
+        }
         const QNetworkDatagram d = socket_->receiveDatagram();
         QHostAddress from = d.senderAddress();
         // An IPv4 sender may come back mapped into IPv6.

@@ -52,6 +52,57 @@ void writeAll(int fd, const QByteArray& data, const QString& path) {
     }
 }
 
+QString newFileOf(const QString& path) {
+    return QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() + QStringLiteral(".new");
+}
+
+class RealNewFile : public NewFile {
+public:
+    RealNewFile(const QString& path, bool executable)
+        : path_(path), temp_(newFileOf(path)), mode_(executable ? 0755 : 0644) {
+        ::unlink(native(temp_).constData());
+        fd_ = ::open(native(temp_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
+        if (fd_ < 0)
+            fail("write", path_, errno);
+    }
+    ~RealNewFile() override {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!committed_)
+            ::unlink(native(temp_).constData());
+    }
+    void append(const char* data, qsizetype size) override {
+        while (size > 0) {
+            const ssize_t n = ::write(fd_, data, size_t(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail("write", path_, n < 0 ? errno : EIO);
+            data += n;
+            size -= n;
+        }
+    }
+    void commit() override {
+        // The mode asked for, whatever the process's umask took away.
+        if (::fchmod(fd_, mode_) != 0 || ::fsync(fd_) != 0)
+            fail("write", path_, errno);
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0)
+            fail("write", path_, errno);
+        if (::rename(native(temp_).constData(), native(path_).constData()) != 0)
+            fail("write", path_, errno);
+        committed_ = true;
+        syncFolderOf(path_);
+    }
+
+private:
+    QString path_, temp_;
+    mode_t mode_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
 class RealFilesImpl : public Files {
 public:
     Kind kind(const QString& path) override {
@@ -138,6 +189,10 @@ public:
             fail("write", path, err);
         }
         syncFolderOf(path);
+    }
+
+    std::unique_ptr<NewFile> create(const QString& path, bool executable) override {
+        return std::make_unique<RealNewFile>(path, executable);
     }
 
     void rename(const QString& from, const QString& to) override {

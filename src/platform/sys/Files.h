@@ -3,8 +3,19 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace koravel {
+
+// A new file written piece by piece beside its path (see Files::create).
+class NewFile {
+public:
+    // Without commit() the new file goes and the path is left as it was.
+    virtual ~NewFile() = default;
+    virtual void append(const char* data, qsizetype size) = 0;
+    // Flushes the new file to disk and renames it over the path.
+    virtual void commit() = 0;
+};
 
 // Files of the program folder, by absolute path. Nothing here follows a
 // symbolic link: a link is an entry of its own. Every failure throws an Error
@@ -24,6 +35,8 @@ public:
     // Writes a new file beside `path`, flushes it to disk and renames it over
     // `path`: a reader sees the old file or the whole new one, never a part.
     virtual void write(const QString& path, const QByteArray& data, bool executable) = 0;
+    // The same, for a file that arrives piece by piece.
+    virtual std::unique_ptr<NewFile> create(const QString& path, bool executable) = 0;
     // Renames, replacing a file of the new name at once.
     virtual void rename(const QString& from, const QString& to) = 0;
     // A second name for the same file (a copy where the disk has no links).

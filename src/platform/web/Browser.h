@@ -70,6 +70,10 @@ enum class LoadFailure {
     Cancelled,    // the navigation was called off
     Refused,      // an address that is not allowed
     HttpStatus,   // the site answered with a status of 400 or more
+    TooLarge,     // the answer went past its size limit
+    TooComplex,   // the page could not be read within its time and nesting limits
+    Malformed,    // the answer was not HTTP
+    TimedOut,     // the answer did not end within its time limit
 };
 
 // Asked for when a navigation names a window that does not exist yet. The handler

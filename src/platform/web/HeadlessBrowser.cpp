@@ -110,6 +110,23 @@ QString failurePage(LoadFailure why) {
     return QStringLiteral("<html><head><title>%1</title></head><body><h1>%1</h1></body></html>").arg(text);
 }
 
+LoadFailure failureOf(HttpExchange::Why why) {
+    switch (why) {
+    case HttpExchange::Why::Offline:
+        return LoadFailure::Cancelled;
+    case HttpExchange::Why::TooLarge:
+        return LoadFailure::TooLarge;
+    case HttpExchange::Why::Malformed:
+        return LoadFailure::Malformed;
+    case HttpExchange::Why::TimedOut:
+        return LoadFailure::TimedOut;
+    case HttpExchange::Why::None:
+    case HttpExchange::Why::Connection:
+        break;
+    }
+    return LoadFailure::Connection;
+}
+
 QString decodePage(const QByteArray& bytes, const QByteArray& contentType) {
     QByteArray charset = contentType.toLower();
     const qsizetype at = charset.indexOf("charset=");
@@ -198,7 +215,7 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
     exchange_ = nullptr;
     e->deleteLater();
     if (e->outcome() != HttpExchange::Outcome::Answered) {
-        showFailure(e->url(), e->offline() ? LoadFailure::Cancelled : LoadFailure::Connection);
+        showFailure(e->url(), failureOf(e->why()));
         return;
     }
     const int status = e->status();
@@ -215,6 +232,8 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
         }
     }
     show(e->url(), e->body(), e->header("content-type"));
+    if (failure_ != LoadFailure::None)
+        return;
     status_ = status;
     if (status >= 400)
         failure_ = LoadFailure::HttpStatus;
@@ -223,6 +242,10 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
 void HeadlessBrowser::show(const QUrl& url, const QByteArray& html, const QByteArray& contentType) {
     location_ = url;
     document_ = std::make_unique<HtmlDocument>(decodePage(html, contentType), this, url);
+    if (document_->refused()) {
+        showFailure(url, LoadFailure::TooComplex);
+        return;
+    }
     for (HeadlessBrowser* f : std::as_const(frames_))
         delete f;
     frames_.clear();

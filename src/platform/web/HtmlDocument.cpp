@@ -1,11 +1,110 @@
 #include "platform/web/HtmlDocument.h"
 
+#include <chrono>
+#include <csetjmp>
+#include <cstdlib>
 #include <functional>
 #include <gumbo.h>
 
 namespace koravel::web {
 
 namespace {
+
+// Memory gumbo may take for one page. It takes some tens of bytes for each
+// byte of a page of tiny elements: a page at the page limit needs well under
+// a quarter of this.
+constexpr size_t kParseMemoryLimit = 256u * 1024 * 1024;
+
+// Gumbo's allocations for one parse. Past the time or memory limit the parse
+// is left by a jump out of the allocator (gumbo is plain C: nothing there
+// needs unwinding) and everything it took is freed here.
+struct Arena {
+    struct Block {
+        Block* prev;
+        Block* next;
+        size_t size;
+        size_t pad;  // keeps what follows aligned for any type
+    };
+    Block ring{&ring, &ring, 0, 0};
+    size_t live = 0;
+    std::chrono::steady_clock::time_point deadline;
+    std::jmp_buf escape;
+    GumboOptions options{};
+    const char* text = nullptr;
+    size_t length = 0;
+
+    Arena() : deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kParseTimeLimitMs)) {}
+    ~Arena() {
+        while (ring.next != &ring) {
+            Block* b = ring.next;
+            ring.next = b->next;
+            std::free(b);
+        }
+    }
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    static void* allocate(void* self, size_t size) {
+        auto& a = *static_cast<Arena*>(self);
+        if (size > kParseMemoryLimit - a.live || std::chrono::steady_clock::now() > a.deadline)
+            std::longjmp(a.escape, 1);
+        auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
+        if (!b)
+            std::longjmp(a.escape, 1);
+        b->size = size;
+        b->prev = &a.ring;
+        b->next = a.ring.next;
+        a.ring.next->prev = b;
+        a.ring.next = b;
+        a.live += size;
+        return b + 1;
+    }
+    static void release(void* self, void* p) {
+        if (!p)
+            return;
+        auto& a = *static_cast<Arena*>(self);
+        Block* b = static_cast<Block*>(p) - 1;
+        b->prev->next = b->next;
+        b->next->prev = b->prev;
+        a.live -= b->size;
+        std::free(b);
+    }
+};
+
+// Gumbo's tree of `utf8`, or nullptr when the parse went past a limit. The
+// tree lives in `arena`.
+GumboOutput* parseWithin(Arena& arena, const QByteArray& utf8) {
+    arena.options = kGumboDefaultOptions;
+    arena.options.allocator = &Arena::allocate;
+    arena.options.deallocator = &Arena::release;
+    arena.options.userdata = &arena;
+    arena.options.max_errors = 0;  // the parse errors are not used
+    arena.text = utf8.constData();
+    arena.length = size_t(utf8.size());
+    // Only this survives the jump; everything else the parse needs is in the arena.
+    Arena* volatile self = &arena;
+    if (setjmp(arena.escape) != 0)
+        return nullptr;
+    return gumbo_parse_with_options(&self->options, self->text, self->length);
+}
+
+// True when no element lies deeper than the nesting limit (walked without recursion).
+bool withinNesting(const GumboNode* root) {
+    std::vector<std::pair<const GumboNode*, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kMaxNesting)
+            return false;
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_TEMPLATE && node->type != GUMBO_NODE_DOCUMENT)
+            continue;
+        const GumboVector& children =
+            node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children : node->v.element.children;
+        for (unsigned i = 0; i < children.length; ++i)
+            stack.push_back({static_cast<const GumboNode*>(children.data[i]), depth + 1});
+    }
+    return true;
+}
 
 struct Node {
     bool isText = false;
@@ -155,13 +254,19 @@ private:
 class PageModel {
 public:
     PageModel(const QString& html, Browser* owner, const QUrl& base) : owner_(owner), base_(base) {
-        const QByteArray utf8 = html.toUtf8();
-        GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+        const QByteArray utf8 = html.toUtf8();  // the tree points into it
+        Arena arena;
+        const GumboOutput* out = parseWithin(arena, utf8);
+        if (!out || !withinNesting(out->document)) {
+            refused_ = true;
+            return;
+        }
         root_ = convert(out->root, nullptr);
-        gumbo_destroy_output(&kGumboDefaultOptions, out);
         if (root_)
             index(*root_, nullptr);
     }
+
+    bool refused() const { return refused_; }
 
     Form* form(const QString& name) const {
         for (const auto& f : forms_)
@@ -239,6 +344,7 @@ private:
     std::vector<std::unique_ptr<HtmlForm>> forms_;
     std::vector<std::unique_ptr<HtmlElement>> elements_;
     QStringList frames_;
+    bool refused_ = false;
 };
 
 QString HtmlElement::value() const {
@@ -342,6 +448,7 @@ Form* HtmlDocument::form(const QString& name) const { return page_->form(name); 
 QString HtmlDocument::bodyText() const { return page_->bodyText(); }
 QString HtmlDocument::bodyHtml() const { return page_->bodyHtml(); }
 QStringList HtmlDocument::frameNames() const { return page_->frameNames(); }
+bool HtmlDocument::refused() const { return page_->refused(); }
 
 std::unique_ptr<Document> ParseHtml(const QString& html, Browser* owner) {
     return std::make_unique<HtmlDocument>(html, owner, QUrl());

@@ -1,34 +1,60 @@
 #pragma once
 
+#include "platform/net/HttpReply.h"
+
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkCookieJar;
 
 namespace koravel::web {
 
+// A page of the betting site. Its pages are plain forms (the largest, the bet
+// entry and its confirmation with fifty slots, some tens of KiB at most; the
+// site fake's largest is 2.8 KiB). 2 MiB leaves room for pages many times
+// larger, and 2 MiB of dense table rows with forms become a document in about
+// half a second (bench_pages).
+inline constexpr qint64 kPageLimit = 2 * 1024 * 1024;
+// The runs give a page 30 seconds after it settles and show their busy message
+// first; these end an exchange that nothing waits for, a silent one and one
+// that trickles in a byte at a time.
+inline constexpr qint64 kExchangeSilenceMs = 40'000;
+inline constexpr qint64 kExchangeDeadlineMs = 60'000;
+
 // One HTTP/1.1 request and its answer over a TLS connection of its own, closed
 // after the answer. Nothing is ever sent a second time: a connection that fails
-// fails the exchange.
+// fails the exchange. The answer is bounded (kReplyHeaderLimit, kPageLimit, the
+// two time limits above, on the program's clock); past a limit it fails at once.
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
     enum class Outcome { Running, Answered, Failed };
+    enum class Why {
+        None,
+        Connection,  // refused, reset, certificate, cut short
+        Offline,     // the name could not be looked up: the machine is off the network
+        TooLarge,    // header block or body over its limit
+        Malformed,   // not an HTTP reply
+        TimedOut,    // silent too long, or not over by the deadline
+    };
 
     HttpExchange(const QUrl& url, const QByteArray& method, const QList<QByteArray>& headers, const QByteArray& body,
                  const QSslConfiguration& ssl, QNetworkCookieJar& jar, QObject* parent);
+    ~HttpExchange() override;
 
     Outcome outcome() const { return outcome_; }
-    // The name could not be looked up: the machine is off the network.
-    bool offline() const { return error_ == QAbstractSocket::HostNotFoundError; }
-    int status() const { return status_; }
+    Why why() const { return why_; }
+    bool offline() const { return why_ == Why::Offline; }
+    int status() const { return reply_.status(); }
     // The first header of that lower-case name.
-    QByteArray header(const QByteArray& lowerName) const;
-    const QByteArray& body() const { return body_; }
+    QByteArray header(const QByteArray& lowerName) const { return reply_.header(lowerName); }
+    const QByteArray& body() const { return reply_.body(); }
     const QUrl& url() const { return url_; }
     void abort();
 
@@ -38,23 +64,20 @@ signals:
 private:
     void read();
     void closed();
+    void check();
     void answer();
-    void fail();
+    void fail(Why why);
     void finish();
 
     QUrl url_;
     QByteArray request_;
     QSslSocket socket_;
+    QTimer watch_;
     QNetworkCookieJar* jar_ = nullptr;
+    HttpReplyReader reply_{kPageLimit};
     Outcome outcome_ = Outcome::Running;
-    QAbstractSocket::SocketError error_ = QAbstractSocket::UnknownSocketError;
-    QByteArray buffer_;
-    bool headersRead_ = false;
-    bool chunked_ = false;
-    qint64 length_ = -1;
-    int status_ = 0;
-    QList<std::pair<QByteArray, QByteArray>> headers_;
-    QByteArray body_;
+    Why why_ = Why::None;
+    QDateTime started_, lastNews_;
 };
 
 }  // namespace koravel::web
