@@ -1,10 +1,11 @@
 #include "analysis/HeaderPart.h"
 
-#include "racedata/CodeTable.h"
 #include "analysis/RaceHeader.h"
 #include "analysis/frmBunseki.h"
+#include "betting/OddsHyo.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Looks.h"
+#include "racedata/CodeTable.h"
 #include "racedata/JVDownload.h"
 #include "racedata/JVMessage.h"
 #include "shell/Forms.h"

@@ -369,21 +369,6 @@ HaraiInfo ReadHaraiInfo(const RaceKey& race) {
     return info;
 }
 
-QVector<int> BetTypesWithOdds(const RaceKey& race) {
-    QVector<int> types;
-    auto rs = DB().query(QStringLiteral("SELECT DISTINCT shubetu FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? "
-                                        "AND raceNo = ?"),
-                         {race.kaisaibi, race.kaijyoNo, race.raceNo});
-    while (rs.next()) {
-        bool ok = false;
-        const int n = rs.str(0).trimmed().toInt(&ok);
-        if (ok && n >= 1 && n <= 8 && !types.contains(n))
-            types << n;
-    }
-    std::sort(types.begin(), types.end());
-    return types;
-}
-
 QVector<OddsEntry> ReadOddsList(const RaceKey& race, const QString& shubetu) {
     QVector<OddsEntry> list;
     auto rs = DB().query(QStringLiteral("SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND "

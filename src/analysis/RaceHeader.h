@@ -65,9 +65,6 @@ QString HaraiHead(int type);  // 1 to 8
 int HaraiRowCount(int type);  // 1 to 8
 HaraiInfo ReadHaraiInfo(const RaceKey& race);
 
-// The bet types 1 to 8 that have odds rows for the race, ascending.
-QVector<int> BetTypesWithOdds(const RaceKey& race);
-
 // One row of an odds list: combination code and odds (0 for none).
 struct OddsEntry {
     QString kaime;

@@ -297,6 +297,21 @@ QString MarkSymbols(int t, const QString& mark) {
     return out;
 }
 
+QVector<int> BetTypesWithOdds(const RaceKey& race) {
+    QVector<int> types;
+    auto rs = DB().query(QStringLiteral("SELECT DISTINCT shubetu FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? "
+                                        "AND raceNo = ?"),
+                         {race.kaisaibi, race.kaijyoNo, race.raceNo});
+    while (rs.next()) {
+        bool ok = false;
+        const int n = rs.str(0).trimmed().toInt(&ok);
+        if (ok && n >= 1 && n <= 8 && !types.contains(n))
+            types << n;
+    }
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
 void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {
     table.clear();
     const YosoMarks marks = LoadYosoMark(race);

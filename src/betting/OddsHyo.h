@@ -4,6 +4,7 @@
 #include "shell/RaceKey.h"
 
 #include <QString>
+#include <QVector>
 #include <array>
 #include <optional>
 #include <utility>
@@ -63,6 +64,9 @@ YosoMarks LoadYosoMark(const RaceKey& race);
 QString OddsMark(int shubetu, const QString& kaime, const YosoMarks& marks);
 // The symbols of a mark code: ◎ ○ ▲ △ 注 ⑥ ⑦, a full-width blank for any other.
 QString MarkSymbols(int shubetu, const QString& mark);
+
+// The bet types 1 to 8 that have odds rows for the race, ascending.
+QVector<int> BetTypesWithOdds(const RaceKey& race);
 
 // Rebuilds `table` from the race's odds of the bet type in order "1" (by combination),
 // "2" (by odds, odds 0 last) or "3" (by V7 marks), with payouts and marks, nothing

@@ -235,16 +235,8 @@ void frmJyoken::Form_Load() {
         mRace = currentRace();
         const RaceKey& race = mRace;
         mOddsUmu.fill(0);
-        auto counts = DB().query(QStringLiteral("SELECT shubetu, count(*) FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND "
-                                                "raceNo = ? GROUP BY shubetu"),
-                                 {race.kaisaibi, race.kaijyoNo, race.raceNo});
-        while (counts.next()) {
-            bool ok = false;
-            const int t = counts.str(0).trimmed().toInt(&ok);
-            if (ok && t >= 1 && t <= kShubetuCount && counts.value(1).toInt() > 0)
-                mOddsUmu[size_t(t)] = 1;
-        }
-        counts.close();
+        for (int t : BetTypesWithOdds(race))
+            mOddsUmu[size_t(t)] = 1;
 
         for (QComboBox* c : {cboNinkiFrom, cboNinkiTo, cboOddFrom, cboOddTo, cboDMFrom, cboDMTo})
             c->clear();

@@ -1,6 +1,7 @@
 #include "analysis/HeaderPart.h"
 #include "analysis/RaceHeader.h"
 #include "analysis/frmBunseki.h"
+#include "betting/OddsHyo.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
