@@ -138,6 +138,7 @@ void EngineBrowser::checkAbandoned() const {
 
 void EngineBrowser::abandon() {
     abandoned_ = true;
+    deferred_.reset();
     ++generation_;
     page()->triggerAction(QWebEnginePage::Stop);
 }
@@ -179,6 +180,7 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
     failure_ = LoadFailure::None;
     status_ = 0;
     location_ = address;
+    deferred_.reset();
     if (!isBlank(address) && !group_.isAllowed(address)) {
         document_ = ParseHtml(failurePage(LoadFailure::Refused), this);
         failure_ = LoadFailure::Refused;
@@ -188,7 +190,6 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
     }
     busy_ = true;
     readyState_ = READYSTATE_LOADING;
-    loads_.navigated(address);
     QWebEngineHttpRequest request(address, postData.isEmpty() ? QWebEngineHttpRequest::Get
                                                               : QWebEngineHttpRequest::Post);
     if (!postData.isEmpty())
@@ -198,7 +199,31 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
         if (colon > 0)
             request.setHeader(line.left(colon).trimmed().toLatin1(), line.mid(colon + 1).trimmed().toLatin1());
     }
+    if (loads_.open()) {
+        // The engine may still commit the earlier load after this one began, and
+        // then drop this one: it waits for the earlier load's end, for a while.
+        deferred_ = request;
+        const int generation = generation_;
+        QTimer::singleShot(kEarlierLoadMs, this, [this, generation] {
+            if (generation == generation_)
+                loadDeferred();
+        });
+        return;
+    }
+    load(request);
+}
+
+void EngineBrowser::load(const QWebEngineHttpRequest& request) {
+    loads_.navigated(request.url());
     page()->load(request);
+}
+
+void EngineBrowser::loadDeferred() {
+    if (!deferred_ || abandoned_)
+        return;
+    const QWebEngineHttpRequest request = *deferred_;
+    deferred_.reset();
+    load(request);
 }
 
 void EngineBrowser::started() {
@@ -214,6 +239,10 @@ void EngineBrowser::finished(const QUrl& url, bool ok, int status, bool httpErro
         return;
     if (!loads_.ended(url))
         return;
+    if (deferred_) {  // the end of the load it waited for
+        loadDeferred();
+        return;
+    }
     if (ok) {
         snapshot();
         return;

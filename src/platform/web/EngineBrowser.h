@@ -2,9 +2,11 @@
 
 #include "platform/web/HeadlessBrowser.h"
 
+#include <QWebEngineHttpRequest>
 #include <QWebEngineView>
 #include <exception>
 #include <memory>
+#include <optional>
 
 class QWebEngineProfile;
 class QWebEngineCertificateError;
@@ -31,6 +33,7 @@ public:
     void started();                       // any load the engine begins, the page's own included
     // True when an end of the load at `url` is the end of the present load.
     bool ended(const QUrl& url);
+    bool open() const { return open_; }
 
 private:
     QUrl current_;
@@ -46,6 +49,9 @@ private:
 class EngineBrowser : public QWebEngineView, public Browser {
     Q_OBJECT
 public:
+    // How long a navigation waits for the end of a load still open before it.
+    static constexpr int kEarlierLoadMs = 5000;
+
     EngineBrowser(BrowserGroup& group, QWebEngineProfile* profile, QWidget* parent = nullptr);
     ~EngineBrowser() override;
 
@@ -63,6 +69,8 @@ public:
 
 private:
     class Page;
+    void load(const QWebEngineHttpRequest& request);
+    void loadDeferred();
     void started();
     void finished(const QUrl& url, bool ok, int status, bool httpError);
     void snapshot();
@@ -73,6 +81,7 @@ private:
     std::unique_ptr<Document> document_;
     QUrl location_;
     PageLoads loads_;
+    std::optional<QWebEngineHttpRequest> deferred_;  // asked for while an earlier load was open
     bool busy_ = false;
     bool abandoned_ = false;
     int readyState_ = READYSTATE_UNINITIALIZED;
