@@ -139,13 +139,17 @@ StartupEnd RunStartup(const QString& programFolder) {
         if (!QDir::setCurrent(gAppPath))
             throw Error(QStringLiteral("RunStartup"), kErrPathAccess,
                         QStringLiteral("プログラムのフォルダに移動できません。"));
-        takeInstanceLock();
-
+        // Before the lock: a start without a database writes nothing in the folder.
         if (!QFileInfo(gAppPath + QLatin1Char('/') + kDatabaseFile).isFile()) {
             MsgBox(QStringLiteral("データベースがありません"), vbOKOnly | vbExclamation, QStringLiteral("エラーメッセージ"));
             endRun();
             return StartupEnd::Ended;
         }
+        takeInstanceLock();
+
+        if (!QFileInfo(gAppPath + QLatin1Char('/') + kIniFile).isFile())
+            throw Error(QStringLiteral("RunStartup"), kErrFileNotFound,
+                        QStringLiteral("設定ファイル %1 がありません。").arg(kIniFile));
         const InstallSettings install = InstallSettings::load(gAppPath);
         // Without it every open would read as a wrong password.
         if (install.databasePassword.isEmpty())

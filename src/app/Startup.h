@@ -34,5 +34,6 @@ void SetRetentionCleanup(std::function<void()> cleanup);
 inline const QString kUpdaterFile = QStringLiteral("Koravel2vu");
 inline const QString kDatabaseFile = QStringLiteral("kd.mdb");
 inline const QString kLockFile = QStringLiteral("Koravel2.lock");
+inline const QString kIniFile = QStringLiteral("Koravel2.ini");
 
 }  // namespace koravel

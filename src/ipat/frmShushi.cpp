@@ -211,7 +211,12 @@ int frmShushi::ledger() const { return cboShushiNo->currentIndex() + 1; }
 
 void frmShushi::cboShushiNo_Click() {
     Guard(QStringLiteral("frmShushi.cboShushiNo_Click"), [this] {
-        LoadShushiHyo();
+        try {
+            LoadShushiHyo();
+        } catch (...) {
+            ShowShushiHyo();  // none of the rows of a ledger that could not be read
+            throw;
+        }
         ShowShushiHyo();
     });
 }
@@ -220,23 +225,18 @@ void frmShushi::LoadShushiHyo() {
     const int wanted = ledger();
     if (wanted < 1)
         return;
-    try {
-        ShushiRows rows = koravel::LoadShushiHyo(wanted);
-        mShushiRows = std::move(rows);
-        mLedger = wanted;
-    } catch (...) {
-        // The window keeps the ledger it holds, and the list names that one.
-        if (mLedger > 0) {
-            const QSignalBlocker block(cboShushiNo);
-            cboShushiNo->setCurrentIndex(mLedger - 1);
-        }
-        throw;
-    }
+    // A ledger with a row that cannot be read stays chosen, shows no rows and can be cleared.
+    mLedger = wanted;
+    mShushiRows.clear();
+    mRead = false;
+    mShushiRows = koravel::LoadShushiHyo(wanted);
+    mRead = true;
 }
 
 void frmShushi::SaveShushiHyo(ShushiRows rows) {
     koravel::SaveShushiHyo(mLedger, rows);
     mShushiRows = std::move(rows);
+    mRead = true;
 }
 
 void frmShushi::ShowShushiHyo() {
@@ -265,10 +265,11 @@ void frmShushi::ShowShushiHyo() {
         cmdDel[i]->setEnabled(true);
         setButtonFace(cmdDel[i], kDelColour);
     }
+    // A ledger that could not be read has no totals to show.
     const ShushiTotals totals = ShushiTotalsOf(mShushiRows);
-    lblTotalToshikin->setText(ShushiYen(totals.ToshiKin));
-    lblTotalHaraimodoshi->setText(ShushiYen(totals.Haraimodoshi));
-    lblShushi->setText(ShushiYen(totals.Rieki));
+    lblTotalToshikin->setText(mRead ? ShushiYen(totals.ToshiKin) : QString());
+    lblTotalHaraimodoshi->setText(mRead ? ShushiYen(totals.Haraimodoshi) : QString());
+    lblShushi->setText(mRead ? ShushiYen(totals.Rieki) : QString());
 }
 
 void frmShushi::cmdRecord_Click() {
@@ -276,6 +277,10 @@ void frmShushi::cmdRecord_Click() {
         ShushiScreen* screen = CurrentShushiScreen();
         if (!screen || mLedger < 1)
             return;
+        // Rewriting a ledger that could not be read would drop its other rows: it is
+        // read again, and a row still broken is reported and nothing is written.
+        if (!mRead)
+            LoadShushiHyo();
         const ShushiFigures figures = ReadShushiFigures(
             screen->totalText(QStringLiteral("lblKaimeSuu")), screen->totalText(QStringLiteral("lblTotalToshikin")),
             screen->totalText(QStringLiteral("lblTotalHaraimodoshi")), screen->totalText(QStringLiteral("lblShushi")));
@@ -288,7 +293,7 @@ void frmShushi::cmdRecord_Click() {
 
 void frmShushi::cmdDel_Click(int line) {
     Guard(QStringLiteral("frmShushi.cmdDel_Click"), [&] {
-        if (mLedger < 1)
+        if (mLedger < 1 || !mRead)
             return;
         const int k = line - 1 + VScroll->value();
         if (k >= int(mShushiRows.size()))
@@ -312,7 +317,7 @@ void frmShushi::cmdClear_Click() {
 void frmShushi::cmdOK_Click() {
     Guard(QStringLiteral("frmShushi.cmdOK_Click"), [this] {
         // Without a ledger read there is no loss to hand over.
-        if (ShushiScreen* screen = CurrentShushiScreen(); screen && mLedger > 0)
+        if (ShushiScreen* screen = CurrentShushiScreen(); screen && mLedger > 0 && mRead)
             screen->setLostKin(LostKinText(mShushiRows, screen->shushiRace()));
         close();
     });

@@ -60,8 +60,11 @@ private:
 
     ShushiRows mShushiRows;
     bool mLostGet = false;
-    // The ledger whose rows the window holds; 0 while none could be read.
+    // The chosen ledger; 0 before the list names one.
     int mLedger = 0;
+    // False while the chosen ledger's rows could not be read: none is shown and
+    // nothing but "クリア" writes it.
+    bool mRead = false;
 };
 
 }  // namespace koravel

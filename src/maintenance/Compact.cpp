@@ -7,8 +7,10 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMap>
+#include <thread>
 
 namespace koravel {
 
@@ -27,6 +29,27 @@ std::function<void(CompactStep)>& fault() {
 void step(CompactStep s) {
     if (fault())
         fault()(s);
+}
+
+// Runs `work` on a thread of its own while this one serves its events: the windows
+// keep painting and the timers running; input waits until the work is done. The
+// work touches no window and no shared connection.
+void offThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            step(CompactStep::Work);
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 qint64 sizeOrZero(const QString& path) { return std::max<qint64>(0, TheDisk().fileSize(path)); }
@@ -136,9 +159,10 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
         step(CompactStep::RemoveLeftover);
         removeCopy(copy);
         step(CompactStep::Export);
-        const QMap<QString, qint64> rows = exportCopy(file, copy, password);
+        QMap<QString, qint64> rows;
+        offThread([&] { rows = exportCopy(file, copy, password); });
         step(CompactStep::Check);
-        checkCopy(copy, password, rows);
+        offThread([&] { checkCopy(copy, password, rows); });
         step(CompactStep::Replace);
         replaceFile(copy, file);
         replaced = true;

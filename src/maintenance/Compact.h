@@ -24,11 +24,13 @@ struct CompactWindowSteps {
 
 // Compacts kd.mdb: an encrypted copy kd2.mdb with the same password, checked, then
 // put in its place in one rename, and the connection opened again. Whatever step
-// fails, kd.mdb stays whole and the connection is opened again.
+// fails, kd.mdb stays whole and the connection is opened again. The copy and its
+// check run off the window's thread, which meanwhile keeps the windows painted.
 CompactResult CompactMDB(const CompactWindowSteps& window = {});
 
-// The steps after the space check, in order.
-enum class CompactStep { Close, RemoveLeftover, Export, Check, Replace, Reopen };
+// The steps after the space check, in order; Work starts the export and the check
+// again, on the thread that runs them.
+enum class CompactStep { Close, RemoveLeftover, Export, Check, Replace, Reopen, Work };
 // Tests: called at the start of every step (and of every reopen); may throw to make it fail.
 void SetCompactFault(std::function<void(CompactStep)> fault);
 

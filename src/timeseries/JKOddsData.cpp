@@ -161,7 +161,11 @@ QString JKSortItemText(int item) { return QString::fromUtf8(kSortTexts[item]); }
 int JKSortColumn(int item) { return item == 0 ? 1 : JKGridColumn(item - 1); }
 
 void SortJKUma(std::vector<JKUmaRec>& sheet, const JKSortOrder& order) {
-    std::stable_sort(sheet.begin(), sheet.end(), [&order](const JKUmaRec& a, const JKUmaRec& b) {
+    // By horse number, a blank element has none: it stays at the end of the sheet.
+    const auto blank = [&order](const JKUmaRec& u) { return order.item == 0 && u.Umaban.trimmed().isEmpty(); };
+    std::stable_sort(sheet.begin(), sheet.end(), [&](const JKUmaRec& a, const JKUmaRec& b) {
+        if (blank(a) || blank(b))
+            return !blank(a);
         const Money ka = sortKey(a, order), kb = sortKey(b, order);
         if (ka != kb)
             return order.descending ? ka > kb : ka < kb;

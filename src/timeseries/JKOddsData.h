@@ -46,8 +46,8 @@ QString JKSortItemText(int item);
 // The grid column whose letter shows the sort.
 int JKSortColumn(int item);
 
-// Sorts by the key and, among equal keys, by ascending horse number. A blank
-// element's horse number sorts as 0.
+// Sorts by the key and, among equal keys, by ascending horse number. Sorted by
+// horse number, a blank element comes after every horse in either direction.
 void SortJKUma(std::vector<JKUmaRec>& sheet, const JKSortOrder& order);
 
 // Jyuni of every element: descending rank of AD, ascending ranks of V and W.

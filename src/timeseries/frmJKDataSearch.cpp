@@ -18,6 +18,11 @@
 
 namespace koravel {
 
+namespace {
+// An hour or a minute of two digits, with room for blanks and leading zeros around it.
+constexpr int kTypedTimeLength = 12;
+}  // namespace
+
 const QString frmJKDataSearch::kKohoUmaCommand = QStringLiteral("frmKohoUmaJyoken");
 
 frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
@@ -37,7 +42,7 @@ frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
     txtMM = Named(new QLineEdit(this), QStringLiteral("txtMM"));
     PlaceTwips(txtMM, 2640, 360, 500, 330);
     for (QLineEdit* e : {txtHH, txtMM}) {
-        e->setMaxLength(4);
+        e->setMaxLength(kTypedTimeLength);
         e->setAlignment(Qt::AlignRight);
     }
     cmdHyoji = Named(new QPushButton(QStringLiteral("データ表示"), this), QStringLiteral("cmdHyoji"));

@@ -22,6 +22,11 @@ using Kind = Files::Kind;
 
 const QString kNew = QStringLiteral("new");
 const QString kOld = QStringLiteral("old");
+// In the staging folder while files are placed: what each step of the placing does.
+const QString kPlan = QStringLiteral("plan");
+const QByteArray kPlanFolder = "folder";
+const QByteArray kPlanAdded = "added";
+const QByteArray kPlanReplaced = "replaced";
 constexpr int kWaitStepMs = 50;
 
 // The update archive: the program and its files pack into a few MiB; 64 MiB
@@ -70,11 +75,61 @@ void RestoreBackup(Files& files, const QString& folder) {
         files.rename(backup, program);
 }
 
-void quietly(const std::function<void()>& step) {
+bool quietly(const std::function<void()>& step) {
     try {
         step();
+        return true;
     } catch (...) {
+        return false;
     }
+}
+
+QString stagingOf(const QString& folder, const QString& part = {}, const QString& rel = {}) {
+    QString p = folder + QLatin1Char('/') + kStagingFolder;
+    if (!part.isEmpty())
+        p += QLatin1Char('/') + part;
+    if (!rel.isEmpty())
+        p += QLatin1Char('/') + rel;
+    return p;
+}
+
+// Puts back what the plan of the staging folder placed: replaced files from the
+// staging folder, added files and folders removed, the latest first. Goes on past a
+// step that fails; gives false when one did.
+bool undoPlacement(Files& fs, const QString& folder) {
+    const QString plan = stagingOf(folder, kPlan);
+    if (fs.kind(plan) != Kind::File)
+        return true;
+    QList<QByteArray> lines = fs.read(plan).split('\n');
+    std::reverse(lines.begin(), lines.end());
+    bool ok = true;
+    for (const QByteArray& line : lines) {
+        const qsizetype tab = line.indexOf('\t');
+        if (tab < 0)
+            continue;
+        const QByteArray step = line.left(tab);
+        const QString rel = QString::fromUtf8(line.mid(tab + 1));
+        if (MemberTarget(rel) != rel)
+            continue;  // not a name the updater places
+        const QString target = folder + QLatin1Char('/') + rel;
+        const QString kept = stagingOf(folder, kOld, rel);
+        if (step == kPlanReplaced && fs.kind(kept) == Kind::File)
+            ok &= quietly([&] { fs.rename(kept, target); });
+        else if (step == kPlanAdded && fs.kind(target) == Kind::File)
+            ok &= quietly([&] { fs.remove(target); });
+        else if (step == kPlanFolder && fs.kind(target) == Kind::Folder && fs.list(target).isEmpty())
+            ok &= quietly([&] { fs.remove(target); });
+    }
+    return ok;
+}
+
+// The staging folder goes, its plan first: a staging folder without a plan holds
+// nothing that has to go back.
+void removeStaging(Files& fs, const QString& folder) {
+    if (fs.kind(stagingOf(folder, kPlan)) != Kind::None)
+        fs.remove(stagingOf(folder, kPlan));
+    if (fs.exists(stagingOf(folder)))
+        fs.removeTree(stagingOf(folder));
 }
 
 // Stages the archive's members inside the program folder, moves them into
@@ -121,8 +176,7 @@ public:
                 if (const Kind k = fs_.kind(at(rel)); k != Kind::None && k != Kind::File)
                     refuse(QStringLiteral("%1 はファイルではありません。").arg(rel));
 
-        if (fs_.exists(staging()))
-            fs_.removeTree(staging());
+        removeStaging(fs_, folder_);
         fs_.makeFolder(staging());
         fs_.makeFolder(staging(kNew));
         fs_.makeFolder(staging(kOld));
@@ -145,68 +199,48 @@ public:
     }
 
     void place() {
-        for (const QString& rel : folders_) {
-            if (fs_.kind(at(rel)) == Kind::None) {
+        // Written before the first step, so that a run that ends half way can be undone.
+        QByteArray plan;
+        for (const QString& rel : folders_)
+            if (fs_.kind(at(rel)) == Kind::None)
+                plan += kPlanFolder + '\t' + rel.toUtf8() + '\n';
+        for (const QString& rel : placeList_)
+            if (rel != kProgramFile)
+                plan += (fs_.kind(at(rel)) == Kind::File ? kPlanReplaced : kPlanAdded) + '\t' + rel.toUtf8() + '\n';
+        fs_.write(staging(kPlan), plan, false);
+
+        for (const QString& rel : folders_)
+            if (fs_.kind(at(rel)) == Kind::None)
                 fs_.makeFolder(at(rel));
-                done_.push_back({rel, true, false});
-            }
-        }
         for (const QString& rel : placeList_) {
-            bool replaced = false;
-            if (fs_.kind(at(rel)) == Kind::File) {
-                if (rel != kProgramFile)
-                    fs_.link(at(rel), staging(kOld, rel));
-                replaced = rel != kProgramFile || backupMade_;
-            }
+            if (rel != kProgramFile && fs_.kind(at(rel)) == Kind::File)
+                fs_.link(at(rel), staging(kOld, rel));
             fs_.rename(staging(kNew, rel), at(rel));
-            done_.push_back({rel, false, replaced});
         }
     }
 
-    // Puts every file back as it was; goes on past a step that fails.
+    // Puts every file back as it was; goes on past a step that fails and then keeps
+    // the staging folder, so that the next start can finish putting back.
     void rollBack() {
-        for (auto it = done_.rbegin(); it != done_.rend(); ++it) {
-            const Done& d = *it;
-            if (d.folder)
-                quietly([&] { fs_.remove(at(d.rel)); });
-            else if (!d.replaced)
-                quietly([&] { fs_.remove(at(d.rel)); });
-            else if (d.rel != kProgramFile)
-                quietly([&] { fs_.rename(staging(kOld, d.rel), at(d.rel)); });
-        }
-        done_.clear();
+        bool ok = undoPlacement(fs_, folder_);
         if (backupMade_)
-            quietly([&] { RestoreBackup(fs_, folder_); });
+            ok &= quietly([&] { RestoreBackup(fs_, folder_); });
+        if (ok)
+            discard();
     }
 
     void discard() {
-        quietly([&] {
-            if (fs_.exists(staging()))
-                fs_.removeTree(staging());
-        });
+        quietly([&] { removeStaging(fs_, folder_); });
     }
 
 private:
-    struct Done {
-        QString rel;
-        bool folder;
-        bool replaced;
-    };
     QString at(const QString& rel) const { return folder_ + QLatin1Char('/') + rel; }
-    QString staging(const QString& part = {}, const QString& rel = {}) const {
-        QString p = at(kStagingFolder);
-        if (!part.isEmpty())
-            p += QLatin1Char('/') + part;
-        if (!rel.isEmpty())
-            p += QLatin1Char('/') + rel;
-        return p;
-    }
+    QString staging(const QString& part = {}, const QString& rel = {}) const { return stagingOf(folder_, part, rel); }
 
     Files& fs_;
     QString folder_;
     std::vector<QString> folders_;
     std::vector<QString> placeList_;
-    std::vector<Done> done_;
     bool backupMade_;
 };
 
@@ -369,10 +403,8 @@ Update::End Update::run() {
         view_.advance();
         yield();
     } catch (...) {
-        if (installer) {
+        if (installer)
             installer->rollBack();
-            installer->discard();
-        }
         quietly([&] {
             if (files_.exists(at(kArchiveFile)))
                 files_.remove(at(kArchiveFile));
@@ -402,30 +434,25 @@ void Update::RepairFolder(const QString& programFolder) {
     Files& files = TheFiles();
     const QString program = programFolder + QLatin1Char('/') + kProgramFile;
     const QString backup = programFolder + QLatin1Char('/') + kBackupFile;
-    const QString staging = programFolder + QLatin1Char('/') + kStagingFolder;
     if (files.kind(backup) == Kind::File && !files.exists(program))
         RestoreBackup(files, programFolder);
-    if (files.kind(staging) == Kind::Folder) {
-        // The program still being its back-up means the run ended before the program was
-        // replaced: the files it had replaced by then go back from the staging folder.
-        const QString old = staging + QLatin1Char('/') + kOld;
-        if (files.kind(old) == Kind::Folder && files.sameFile(program, backup)) {
-            std::function<void(const QString&)> restore = [&](const QString& rel) {
-                const QString from = old + rel;
-                if (files.kind(from) == Kind::Folder) {
-                    for (const QString& name : files.list(from))
-                        restore(rel + QLatin1Char('/') + name);
-                } else if (files.kind(from) == Kind::File) {
-                    files.rename(from, programFolder + rel);
-                }
-            };
-            restore(QString());
-        }
-        files.removeTree(staging);
+    if (files.kind(stagingOf(programFolder)) == Kind::Folder) {
+        // A plan with the new program still staged: the run ended while it placed files,
+        // before the program, and everything it placed goes back. Without the staged
+        // program every file is in place and only the tidying up is left.
+        if (files.kind(stagingOf(programFolder, kPlan)) == Kind::File &&
+            files.kind(stagingOf(programFolder, kNew, kProgramFile)) == Kind::File &&
+            !undoPlacement(files, programFolder))
+            refuse(QStringLiteral("前回の更新で置いたファイルを元に戻せませんでした。"));
+        removeStaging(files, programFolder);
     }
-    // A back-up that is the very program in place holds nothing more.
-    if (files.kind(backup) == Kind::File && files.sameFile(program, backup))
+    // A back-up beside a program holds nothing more: it is the same file, or the run
+    // placed the new program and ended before removing it.
+    if (files.kind(backup) == Kind::File && files.kind(program) == Kind::File)
         files.remove(backup);
+    const QString archive = programFolder + QLatin1Char('/') + kArchiveFile;
+    if (files.kind(archive) == Kind::File)
+        files.remove(archive);
 }
 
 bool Update::StartProgram(const QString& programFolder) {

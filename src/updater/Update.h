@@ -55,8 +55,9 @@ public:
     End run();
     bool succeeded() const { return succeeded_; }
 
-    // A folder a crash left with the back-up and no program gets its program back,
-    // and a staging folder left behind goes.
+    // A folder an update left half way is put back as it was before that update, or,
+    // when its new program was in place, made as the update leaves it; either way no
+    // back-up, staging folder or archive is left.
     static void RepairFolder(const QString& programFolder);
     // Starts the main program when it is there; true when started.
     static bool StartProgram(const QString& programFolder);

@@ -120,7 +120,9 @@ TEST_F(StartupTest, WithoutDatabaseOnlyTheMissingBoxIsShown) {
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
     EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbExclamation));
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_FALSE(QFile::exists(folder.file(kDatabaseFile)));
+    // Nothing is written: the folder holds what it held, no lock file either.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Koravel2.ini")});
 }
 
 TEST_F(StartupTest, RefusedConnectionShowsTheCommonErrorBoxAndEnds) {
@@ -354,6 +356,8 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
              f.write("[Installation]\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
          },
          false, "Koravel2.ini の DatabasePassword"},
+        {"no Koravel2.ini at all", [](StartupTest& t) { QFile::remove(t.folder.file(QStringLiteral("Koravel2.ini"))); },
+         false, "設定ファイル Koravel2.ini がありません。"},
         {"retention setting not a number",
          [](StartupTest&) { SaveSetting(QStringLiteral("cboSaveKikan"), QStringLiteral("abc")); }, false, "保存期間"},
         {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false, "PublisherServer"},

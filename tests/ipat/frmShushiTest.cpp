@@ -236,26 +236,16 @@ TEST_F(frmShushiTest, FailuresLeaveTheLedgerAsItWas) {
     screen = detail(1);
     allocate({QuinellaRow("0102", "100", "")});
     SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
-    DB().execute(QStringLiteral("INSERT INTO ShushiHyoNew VALUES ('09', 1, '20261215', '中山', '01', 1, 'abc', 0, -100)"));
     QPointer<frmShushi> f = openLedger(*screen);
     ASSERT_EQ(f->rows().size(), 1u);
     const QStringList before = lines(*f);
-
-    // A broken ledger: the error box, and the window keeps the ledger it holds, its name included.
-    boxes.expect();
-    f->cboShushiNo->setCurrentIndex(8);
-    ASSERT_EQ(boxes.shown().size(), 1u);
-    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("1行目のToshiKinが数値ではありません")));
-    EXPECT_EQ(f->cboShushiNo->currentIndex(), 0);
-    EXPECT_EQ(lines(*f), before);
 
     // An interrupted rewrite keeps the old rows, in the table and on the window.
     DB().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON ShushiHyoNew WHEN NEW.RowNo = 2 "
                                 "BEGIN SELECT RAISE(ABORT, 'x'); END"));
     boxes.expect();
     f->cmdRecord->click();
-    EXPECT_EQ(boxes.shown().size(), 2u);
+    EXPECT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(lines(*f), before);
     EXPECT_EQ(LoadShushiHyo(1).size(), 1u);
     DB().execute(QStringLiteral("DROP TRIGGER refuse"));
@@ -264,10 +254,73 @@ TEST_F(frmShushiTest, FailuresLeaveTheLedgerAsItWas) {
     screen->findChild<QLabel*>(QStringLiteral("lblTotalToshikin"))->setText(QStringLiteral("- 円"));
     boxes.expect();
     f->cmdRecord->click();
-    ASSERT_EQ(boxes.shown().size(), 3u);
-    EXPECT_TRUE(boxes.shown()[2].text.contains(QStringLiteral("投資金額合計が数値ではありません")));
+    ASSERT_EQ(boxes.shown().size(), 2u);
+    EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("投資金額合計が数値ではありません")));
     EXPECT_EQ(LoadShushiHyo(1).size(), 1u);
     f->cmdClose->click();
+}
+
+TEST_F(frmShushiTest, ABrokenLedgerShowsNoRowsButCanBeChosenAndCleared) {
+    const struct {
+        const char* name;
+        bool remembered;  // the ledger the window opens on, or one chosen from the list
+        const char* row;
+        const char* message;
+    } cases[] = {
+        {"NULL profit, chosen", false, "('03', 2, '20261215', '中山', '02', 1, 100, 0, NULL)", "2行目のRiekiが空です"},
+        {"NULL profit, remembered", true, "('03', 2, '20261215', '中山', '02', 1, 100, 0, NULL)", "2行目のRiekiが空です"},
+        {"text stake, remembered", true, "('03', 2, '20261215', '中山', '02', 1, 'abc', 0, -100)",
+         "2行目のToshiKinが数値ではありません"},
+    };
+    screen = detail(1);
+    allocate({QuinellaRow("0102", "100", "")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
+        SaveShushiHyo(3, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("01"), 1, yen(300), yen(0), yen(-300)},
+                          {QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("02"), 1, yen(100), yen(0), yen(-100)},
+                          {QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("03"), 1, yen(500), yen(0), yen(-500)}});
+        DB().execute(QStringLiteral("DELETE FROM ShushiHyoNew WHERE ShushiNo = '03' AND RowNo = 2"));
+        DB().execute(QStringLiteral("INSERT INTO ShushiHyoNew VALUES ") + QString::fromUtf8(c.row));
+        SaveSetting(QStringLiteral("ShushiNo"), QLatin1String(c.remembered ? "3" : "1"));
+        const std::size_t seen = boxes.shown().size();
+
+        boxes.expect();
+        QPointer<frmShushi> f = openLedger(*screen);
+        ASSERT_NE(f, nullptr);
+        if (!c.remembered) {
+            EXPECT_EQ(lines(*f).size(), 1);
+            boxes.expect();
+            f->cboShushiNo->setCurrentIndex(2);
+        }
+        // The error box names the row; the list stays on the ledger and none of its rows is shown.
+        ASSERT_EQ(boxes.shown().size(), seen + 1);
+        EXPECT_EQ(boxes.shown().back().title, QStringLiteral("エラーメッセージ"));
+        EXPECT_TRUE(boxes.shown().back().text.contains(QString::fromUtf8(c.message))) << boxes.shown().back().text.toStdString();
+        EXPECT_EQ(f->cboShushiNo->currentIndex(), 2);
+        EXPECT_TRUE(lines(*f).isEmpty());
+        EXPECT_FALSE(f->cmdDel[0]->isEnabled());
+        EXPECT_EQ(totals(*f), QStringLiteral("||"));
+
+        // "記録する" would drop the rows it could not read: it reports the row again and writes nothing.
+        boxes.expect();
+        f->cmdRecord->click();
+        ASSERT_EQ(boxes.shown().size(), seen + 2);
+        EXPECT_TRUE(boxes.shown().back().text.contains(QString::fromUtf8(c.message)));
+        EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM ShushiHyoNew WHERE ShushiNo = '03'")).toInt(), 3);
+
+        // "クリア" empties it, and then it records as any ledger.
+        f->cmdClear->click();
+        EXPECT_EQ(DB().scalar(QStringLiteral("SELECT count(*) FROM ShushiHyoNew WHERE ShushiNo = '03'")).toInt(), 0);
+        EXPECT_EQ(totals(*f), QStringLiteral("0 円|0 円|0 円"));
+        f->cmdRecord->click();
+        EXPECT_EQ(lines(*f).size(), 1);
+        EXPECT_EQ(LoadShushiHyo(3).size(), 1u);
+        EXPECT_EQ(LoadShushiHyo(1).size(), 1u);
+        EXPECT_EQ(boxes.shown().size(), seen + 2);
+        f->cmdClose->click();
+        EXPECT_EQ(GetSetting(QStringLiteral("ShushiNo")), QStringLiteral("3"));
+    }
 }
 
 TEST_F(frmShushiTest, TheMenuOpensTheLedgerWithoutAScreen) {

@@ -3,7 +3,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace koravel {
 namespace {
@@ -72,8 +76,9 @@ TEST_F(CompactTest, GivesASmallerEncryptedFileThatOpensWithThePasswordOnly) {
 TEST_F(CompactTest, AFailureAtAnyStepLeavesKdMdbWholeAndTheConnectionOpen) {
     const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
     const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
-    const CompactStep steps[] = {CompactStep::Close,  CompactStep::RemoveLeftover, CompactStep::Export,
-                                 CompactStep::Check,  CompactStep::Replace,        CompactStep::Reopen};
+    const CompactStep steps[] = {CompactStep::Close,   CompactStep::RemoveLeftover, CompactStep::Export,
+                                 CompactStep::Check,   CompactStep::Replace,        CompactStep::Reopen,
+                                 CompactStep::Work};
     for (CompactStep failing : steps) {
         SCOPED_TRACE(int(failing));
         boxes.clear();
@@ -99,6 +104,30 @@ TEST_F(CompactTest, AFailureAtAnyStepLeavesKdMdbWholeAndTheConnectionOpen) {
         EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), odds);
         EXPECT_EQ(rowsOnDisk(QStringLiteral("CODE_TABLE")), codes);
     }
+}
+
+// While the copy is made and checked the window's thread goes on serving its events:
+// each piece of work waits until a timer of that thread has ticked three times.
+TEST_F(CompactTest, TheEventLoopKeepsTurningWhileTheCopyIsMadeAndChecked) {
+    std::atomic<int> ticks = 0;
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start();
+    std::vector<int> ticksSeen;  // by each piece of work, on its own thread
+    SetCompactFault([&](CompactStep s) {
+        if (s != CompactStep::Work)
+            return;
+        const int from = ticks;
+        // A bound, not a measure: work on the window's thread would wait here in vain.
+        for (int i = 0; i < 2000 && ticks < from + 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ticksSeen.push_back(std::min(ticks - from, 3));
+    });
+    EXPECT_EQ(CompactMDB(), CompactResult::Done);
+    EXPECT_EQ(ticksSeen, (std::vector<int>{3, 3}));
+    EXPECT_TRUE(gDB && gDB->isOpen());
+    EXPECT_TRUE(boxes.shown().empty());
 }
 
 TEST_F(CompactTest, AnOpenTransactionIsNeitherClosedNorLost) {

@@ -10,7 +10,11 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace koravel {
 namespace {
@@ -104,6 +108,47 @@ TEST_F(frmMDBSaitekiTest, CompactsWithTheButtonsOffAndSaysWhenDone) {
     EXPECT_TRUE(form->cmdClose->isEnabled());
     EXPECT_EQ(text("lblMsg"), QStringLiteral("データベースの最適化を行います"));
     EXPECT_TRUE(gDB && gDB->isOpen());
+}
+
+// Counts the paints of a label that show `text`.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QLabel* label, QString text) : label_(label), text_(std::move(text)) { label->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == label_ && e->type() == QEvent::Paint && label_->text() == text_)
+            ++paints;
+        return false;
+    }
+    std::atomic<int> paints = 0;
+
+private:
+    QLabel* label_;
+    QString text_;
+};
+
+// While the copy is made off the window's thread, the window repaints with its message.
+TEST_F(frmMDBSaitekiTest, TheWindowIsPaintedWithItsMessageWhileItCompacts) {
+    open();
+    QLabel* message = form->findChild<QLabel*>(QStringLiteral("lblMsg"));
+    PaintWatch watch(message, QStringLiteral("データベースの最適化中です......."));
+    QTimer damage;  // as a window laid over it and moved away would
+    damage.setInterval(0);
+    QObject::connect(&damage, &QTimer::timeout, message, [message] { message->update(); });
+    damage.start();
+    std::vector<bool> paintedWhileWorking;
+    SetCompactFault([&](CompactStep s) {
+        if (s != CompactStep::Work)
+            return;
+        const int from = watch.paints;
+        // A bound, not a measure.
+        for (int i = 0; i < 2000 && watch.paints == from; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        paintedWhileWorking.push_back(watch.paints > from);
+    });
+    boxes.expect();
+    form->cmdSaiteki->click();
+    EXPECT_EQ(paintedWhileWorking, (std::vector<bool>{true, true}));
+    EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("データベースの最適化を完了しました")});
 }
 
 TEST_F(frmMDBSaitekiTest, AFailedCompactionGivesTheButtonsBack) {

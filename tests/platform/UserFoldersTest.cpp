@@ -2,6 +2,9 @@
 #include "platform/settings/Settings.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace koravel {
@@ -34,6 +37,22 @@ TEST(UserFoldersTest, RelativeXdgValuesAreIgnored) {
     qputenv("XDG_CONFIG_HOME", config);
     qputenv("XDG_DATA_HOME", data);
     SetSettingsFile(kept);
+}
+
+// Every test program has a runtime folder of its own, inside its home, private to
+// the user: what Qt looks for there is found without a warning.
+TEST(UserFoldersTest, TheTestProgramHasAPrivateRuntimeFolder) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
+        warnings << m;
+    });
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, QStringList());
+    EXPECT_EQ(runtime, qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    EXPECT_TRUE(runtime.startsWith(QDir::homePath() + QLatin1Char('/'))) << runtime.toStdString();
+    EXPECT_EQ(QFileInfo(runtime).permissions() & 0x0077, QFileDevice::Permissions());
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-// Every test program starts here: offscreen widgets, a HOME and settings
+// Every test program starts here: offscreen widgets, a HOME, settings and runtime
 // folder of its own, so nothing of the user's is read or written, and no clock set.
 #include "platform/settings/Settings.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    // A runtime folder of its own, private as the desktop's would be.
+    const QString runtime = home.path() + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     QApplication app(argc, argv);
     koravel::SetSettingsFile(home.path() + "/.config/Koravel2/Koravel2.ini");
     ::testing::InitGoogleTest(&argc, argv);

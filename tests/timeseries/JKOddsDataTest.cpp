@@ -129,8 +129,8 @@ TEST(JKOddsDataTest, Sort) {
         JKSortOrder order;
         QStringList umaban;
     } cases[] = {
-        {"by horse number; the blank as 0", {0, false, false}, {"", "01", "02", "03", "05"}},
-        {"by horse number descending", {0, false, true}, {"05", "03", "02", "01", ""}},
+        {"by horse number; the blank at the end", {0, false, false}, {"01", "02", "03", "05", ""}},
+        {"by horse number descending; the blank at the end", {0, false, true}, {"05", "03", "02", "01", ""}},
         {"J ascending; equal keys by horse number", {7, false, false}, {"02", "05", "", "01", "03"}},
         {"J descending; equal keys by horse number", {7, false, true}, {"01", "03", "", "05", "02"}},
         {"J by absolute value", {7, true, false}, {"", "05", "01", "03", "02"}},

@@ -109,6 +109,7 @@ TEST_F(frmJKDataSearchTest, ARefusedTimeEmptiesTheCandidateList) {
         {"12", "05", nullptr, "12:00"},
         {"12", "", "時間を指定した場合は、分を指定してください", nullptr},
         {" 15 ", "45", nullptr, "15:30"},
+        {"   15   ", "  045  ", nullptr, "15:30"},
         {"1２a", "45", "数字を入力してください", nullptr},
         {"", "", nullptr, "15:30"},
     };

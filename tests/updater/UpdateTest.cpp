@@ -43,6 +43,13 @@ public:
 
     Op failOp = Op::None;
     QString failPath;
+    // A run killed before its change number `killAt` (counted from 1): that change and
+    // every later one are refused, so the folder stays as the kill left it.
+    int killAt = 0;
+    int changes = 0;
+    bool killed() const { return killAt > 0 && changes >= killAt; }
+    // The changes made, as "rename <from>" and so on.
+    QStringList made;
     QString archivePath, stagingPath;
     std::optional<QByteArray> archiveAtStaging;
     // Put in place of the archive file right after it was read for the check (someone swapping it).
@@ -60,28 +67,44 @@ public:
     void write(const QString& p, const QByteArray& d, bool x) override {
         check(Op::Write, p);
         real().write(p, d, x);
+        made << QStringLiteral("write ") + p;
     }
     std::unique_ptr<NewFile> create(const QString& p, bool x) override {
         check(Op::Write, p);
+        made << QStringLiteral("write ") + p;
         return real().create(p, x);
     }
-    void rename(const QString& a, const QString& b) override { check(Op::Rename, a), real().rename(a, b); }
-    void link(const QString& a, const QString& b) override { check(Op::Link, b), real().link(a, b); }
-    void remove(const QString& p) override { check(Op::Remove, p), real().remove(p); }
+    void rename(const QString& a, const QString& b) override {
+        check(Op::Rename, a), real().rename(a, b), made << QStringLiteral("rename ") + a;
+    }
+    void link(const QString& a, const QString& b) override {
+        check(Op::Link, b), real().link(a, b), made << QStringLiteral("link ") + b;
+    }
+    void remove(const QString& p) override { check(Op::Remove, p), real().remove(p), made << QStringLiteral("remove ") + p; }
     void makeFolder(const QString& p) override {
         if (p == stagingPath && real().kind(archivePath) == Kind::File)
             archiveAtStaging = real().read(archivePath);
         check(Op::MakeFolder, p);
         real().makeFolder(p);
+        made << QStringLiteral("mkdir ") + p;
     }
-    void removeTree(const QString& p) override { real().removeTree(p); }
+    // One removal at a time, so that a kill can fall between two of them.
+    void removeTree(const QString& p) override {
+        if (real().kind(p) == Kind::Folder)
+            for (const QString& name : real().list(p))
+                removeTree(p + QLatin1Char('/') + name);
+        if (real().exists(p))
+            remove(p);
+    }
 
 private:
     static Files& real() { return RealFiles(); }
     bool hit(Op op, const QString& p) const { return op == failOp && p == failPath; }
-    void check(Op op, const QString& p) const {
+    void check(Op op, const QString& p) {
         if (hit(op, p))
             throw Error(QStringLiteral("test"), kErrPermission, QStringLiteral("injected failure"));
+        if (killAt > 0 && ++changes >= killAt)
+            throw Error(QStringLiteral("test"), kErrPermission, QStringLiteral("killed"));
     }
 };
 
@@ -116,16 +139,21 @@ class UpdateTest : public ::testing::Test {
 public:
     void SetUp() override {
         ASSERT_TRUE(root.isValid());
-        ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("prog")));
         ASSERT_TRUE(server.listen());
         ini = "[Installation]\nPublisherServer=" + server.baseUrl().toUtf8() + "\n";
+        files.archivePath = at(kArchiveFile);
+        files.stagingPath = at(kStagingFolder);
+        freshFolder();
+    }
+    // The program folder as kBefore lists it.
+    void freshFolder() {
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir(root.path()).mkdir(QStringLiteral("prog")));
         put(QStringLiteral("Koravel2.ini"), ini);
         put(kProgramFile, "old program", true);
         put(QStringLiteral("Koravel2vu"), "updater", true);
         put(QStringLiteral("kd.mdb"), "database");
         put(QStringLiteral("readme.txt"), "old readme");
-        files.archivePath = at(kArchiveFile);
-        files.stagingPath = at(kStagingFolder);
     }
 
     QString folder() const { return root.path() + QStringLiteral("/prog"); }
@@ -325,15 +353,6 @@ const UpdateCase kCases[] = {
      with(kUpdated, {{"koravel2.lzh", "<archive>"}}), true},
     {"DeletingTheBackUpFails", [](UpdateTest& t) { good(t), t.failAt(Op::Remove, kBackupFile); }, kDone,
      with(kUpdated, {{"Koravel2_back", "old program"}}), true},
-    {"CrashWhilePlacingIsUndone",
-     [](UpdateTest& t) {
-         // A run that ended after replacing readme.txt, before the program; no archive now.
-         QDir(t.folder()).mkpath(kStagingFolder + QStringLiteral("/old"));
-         ASSERT_TRUE(QFile::rename(t.at(QStringLiteral("readme.txt")), t.at(kStagingFolder + QStringLiteral("/old/readme.txt"))));
-         t.put(QStringLiteral("readme.txt"), "new readme");
-         ASSERT_EQ(::link(QFile::encodeName(t.at(kProgramFile)).constData(), QFile::encodeName(t.at(kBackupFile)).constData()), 0);
-     },
-     nullptr, kBefore, false},
 };
 
 }  // namespace
@@ -422,6 +441,69 @@ TEST_F(UpdateTest, ATrickleEndsAtTheDownloadsDeadline) {
         served.clear();
         EXPECT_EQ(listing(), kBefore);
         EXPECT_TRUE(processes.started.isEmpty());
+    }
+}
+
+// The updater killed before any one change of the folder, and started again: its
+// repair leaves the folder as it was before the update, or, once the new program was
+// placed, as the update leaves it. Nothing of the update is left over either way.
+TEST_F(UpdateTest, AKillAtAnyStepIsRepairedOnTheNextStart) {
+    struct NullView : UpdateView {
+        void setMessage(const QString&) override {}
+        void advance() override {}
+        void finish() override {}
+    } view;
+    // Replaces a file, adds a file, a folder and a file in it, and the program.
+    serve(LzhWriter()
+              .file(QStringLiteral("readme.txt"), "new readme")
+              .file(QStringLiteral("new.txt"), "added")
+              .folder(QStringLiteral("docs"))
+              .file(QStringLiteral("docs/manual.txt"), "manual")
+              .file(QStringLiteral("Koravel2"), "new program", 0755)
+              .bytes());
+    const Listing updated = with(kUpdated, {{"new.txt", "added"}});
+    const QString placeProgram = QStringLiteral("rename ") + at(kStagingFolder + QStringLiteral("/new/Koravel2"));
+
+    Update(setup(), view).run();
+    ASSERT_EQ(listing(), updated);
+    const QStringList whole = files.made;
+    ASSERT_TRUE(whole.contains(placeProgram));
+
+    const int placing = int(whole.indexOf(placeProgram)) + 1;
+    for (int kill = 1; kill <= whole.size(); ++kill) {
+        // Right before and right after the program is placed, the repair has the most to
+        // do: there it is killed too, before each of its changes, and then run again.
+        const bool killRepair = kill == placing || kill == placing + 1;
+        for (int repairKill = killRepair ? 1 : 0;; ++repairKill) {
+            SCOPED_TRACE(QStringLiteral("killed before %1, repair killed before change %2")
+                             .arg(whole[kill - 1])
+                             .arg(repairKill)
+                             .toStdString());
+            freshFolder();
+            files.made.clear();
+            files.changes = 0;
+            files.killAt = kill;
+            boxes.clear();
+            boxes.expect();  // a kill before the archive is written ends with the download box
+            Update(setup(), view).run();
+            const bool placed = files.made.contains(placeProgram);
+            files.made.clear();
+
+            files.changes = 0;
+            files.killAt = repairKill;
+            bool repairKilled = false;
+            try {
+                Update::RepairFolder(folder());
+            } catch (const Error&) {
+                repairKilled = files.killed();
+            }
+            files.killAt = 0;
+            if (repairKilled)
+                Update::RepairFolder(folder());
+            EXPECT_EQ(listing(), placed ? updated : kBefore);
+            if (!repairKilled)
+                break;
+        }
     }
 }
 

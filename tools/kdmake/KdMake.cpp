@@ -21,6 +21,9 @@ QString readText(const QString& file) {
 
 int CreateKdMdb(const QString& path, const QString& password, const QString& schemaFile,
                 const QString& codeTableFile) {
+    if (QFile::exists(path))
+        throw Error(QStringLiteral("kdmake"), kErrPathAccess,
+                    QStringLiteral("%1 は既にあります。作り直すときは先に削除してください。").arg(path));
     const QString schema = readText(schemaFile);
     const QStringList lines = readText(codeTableFile).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty())
@@ -56,7 +59,13 @@ int CreateKdMdb(const QString& path, const QString& password, const QString& sch
         db->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         db->scalar(QStringLiteral("PRAGMA journal_mode=DELETE"));
     }
-    if (QFile::exists(path) || !QFile::rename(partial, path)) {
+    // Made meanwhile by someone else: theirs is kept.
+    if (QFile::exists(path)) {
+        QFile::remove(partial);
+        throw Error(QStringLiteral("kdmake"), kErrPathAccess,
+                    QStringLiteral("%1 は既にあります。作り直すときは先に削除してください。").arg(path));
+    }
+    if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
         throw Error(QStringLiteral("kdmake"), kErrPathAccess, QStringLiteral("%1 を作成できません。").arg(path));
     }

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -19,6 +20,11 @@ int main(int argc, char** argv) {
     const QString folder = QDir(args[1]).absolutePath();
     const QString schema = args.size() == 4 ? args[2] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql");
     const QString codes = args.size() == 4 ? args[3] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv");
+    if (!QFileInfo(folder + QStringLiteral("/Koravel2.ini")).isFile()) {
+        std::fprintf(stderr, "kdmake: %s/Koravel2.ini is missing: copy the installation's db/Koravel2.ini there first\n",
+                     qPrintable(folder));
+        return 1;
+    }
     const auto install = koravel::InstallSettings::load(folder);
     if (install.databasePassword.isEmpty()) {
         std::fprintf(stderr, "kdmake: %s/Koravel2.ini has no DatabasePassword\n", qPrintable(folder));
