@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/net/HttpGet.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
@@ -66,15 +67,6 @@ void endRun() {
     instanceLock().reset();
 }
 
-bool isDigits(const QString& s) {
-    if (s.isEmpty())
-        return false;
-    for (QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 void SetRetentionCleanup(std::function<void()> cleanup) { retentionCleanup() = std::move(cleanup); }
@@ -82,7 +74,7 @@ void SetRetentionCleanup(std::function<void()> cleanup) { retentionCleanup() = s
 bool IsNewerVersion(const QString& answer, const QString& versionKey) {
     // The server answers digits; a line end after them is not part of the version.
     const QString digits = answer.trimmed();
-    return isDigits(digits) && QString::compare(digits, versionKey, Qt::CaseSensitive) > 0;
+    return AsciiDigits(digits) && QString::compare(digits, versionKey, Qt::CaseSensitive) > 0;
 }
 
 bool RunUpdater() {

@@ -1,5 +1,6 @@
 #include "racedata/RaceList.h"
 
+#include "platform/num/Digits.h"
 #include "racedata/CodeTable.h"
 #include "shell/Globals.h"
 
@@ -9,14 +10,8 @@ namespace koravel {
 
 namespace {
 
-bool isDigits(const QString& s, int n) {
-    if (s.size() != n)
-        return false;
-    for (QChar c : s)
-        if (!c.isDigit())
-            return false;
-    return true;
-}
+// Two ASCII digits.
+bool twoDigits(const QString& s) { return s.size() == 2 && AsciiDigits(s); }
 
 // A "YYYYMMDDHHMM" moment, free of the machine's time zone.
 QDateTime moment(const QString& text) {
@@ -29,7 +24,7 @@ QDateTime moment(const QString& text) {
 
 bool ComputeDeadline(const QString& kaisaibi, const QString& hour, const QString& minute, Deadline& out) {
     const QString h = hour.trimmed(), m = minute.trimmed();
-    if (!isDigits(h, 2) || !isDigits(m, 2))
+    if (!twoDigits(h) || !twoDigits(m))
         return false;
     const QTime post(h.toInt(), m.toInt());
     const QDate day = QDate::fromString(kaisaibi, QStringLiteral("yyyyMMdd"));

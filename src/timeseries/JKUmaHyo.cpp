@@ -142,7 +142,6 @@ void CalcJKColumns(JKUmaRec& u, int starters) {
 
 namespace {
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 int setting(const char* key, int def, int low, int high) {
     bool ok = false;
@@ -185,7 +184,7 @@ QString LastTimeTarget(const QString& hassoTime, int minutesBefore) {
         return QString();
     const int clock = hassoTime.mid(8, 2).toInt() * 60 + hassoTime.mid(10, 2).toInt();
     const int at = (((clock - minutesBefore) % 1440) + 1440) % 1440;
-    return hassoTime.mid(4, 4) + two(at / 60) + two(at % 60);
+    return hassoTime.mid(4, 4) + TwoDigits(at / 60) + TwoDigits(at % 60);
 }
 
 JKLastTimeRule MinutesBeforePost(const JKRace& race, const QString& hassoTime, int minutesBefore) {
@@ -207,7 +206,7 @@ QString MiddleTimeTarget(const QString& t1, const QString& t3) {
     const int at = *m3 - half;
     const QDate d = QDate(kSpanYear, 1, 1).addDays(at / 1440);
     const int clock = at % 1440;
-    return two(d.month()) + two(d.day()) + two(clock / 60) + two(clock % 60);
+    return TwoDigits(d.month()) + TwoDigits(d.day()) + TwoDigits(clock / 60) + TwoDigits(clock % 60);
 }
 
 JKTimeSettings ReadJKTimeSettings() {
@@ -233,7 +232,7 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
     // and the snapshot times that step 2 looks for: each of the last two
     // columns is GetHappyoJikan of one target.
     const QDate day = dateOf(race.kaisaibi);
-    const QString hhmm = two(hour) + two(minute);
+    const QString hhmm = TwoDigits(hour) + TwoDigits(minute);
     const QString dayBefore = day.isValid() ? day.addDays(-1).toString(QStringLiteral("MMdd")) + hhmm : QString();
     struct Runner {
         QString waku, uma, name;

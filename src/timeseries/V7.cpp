@@ -18,7 +18,6 @@ namespace {
 constexpr int kBeforeHours[kV7Races] = {0, 2, 2, 0, 2, 0, 3, 1, 5, 7, 7, 4};
 constexpr int kBeforeMinutes[kV7Races] = {30, 0, 5, 20, 15, 30, 50, 10, 0, 30, 0, 30};
 
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // A number of up to six plain digits (blanks around it allowed); -1 for anything else.
 int digits(const QString& text) { return int(PlainDigits(QStringView(text).trimmed(), 6)); }
@@ -30,12 +29,8 @@ int stored(const QString& key, int def, int high) {
 
 QString key(const char* stem, int race) { return QLatin1String(stem) + QString::number(race); }
 
-bool allDigits(QStringView text) {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 QDate dateOf(const QString& yyyymmdd) {
-    if (yyyymmdd.size() != 8 || !allDigits(yyyymmdd))
+    if (yyyymmdd.size() != 8 || !AsciiDigits(yyyymmdd))
         return QDate();
     return QDate(yyyymmdd.left(4).toInt(), yyyymmdd.mid(4, 2).toInt(), yyyymmdd.mid(6, 2).toInt());
 }
@@ -89,7 +84,7 @@ QStringList V7LastTimeTargets(const JKRace& race, const QString& hassoTime, cons
     const bool own = n >= 1 && n <= kV7Races;
     const size_t i = own ? size_t(n - 1) : 0;
     if (s.mode == 0) {
-        const QString hhmm = own ? two(s.fixedHour[i]) + two(s.fixedMinute[i]) : two(s.firstHour) + two(s.firstMinute);
+        const QString hhmm = own ? TwoDigits(s.fixedHour[i]) + TwoDigits(s.fixedMinute[i]) : TwoDigits(s.firstHour) + TwoDigits(s.firstMinute);
         QStringList targets;
         if (const QDate day = dateOf(race.kaisaibi); day.isValid())
             targets << day.addDays(-1).toString(QStringLiteral("MMdd")) + hhmm;
@@ -99,7 +94,7 @@ QStringList V7LastTimeTargets(const JKRace& race, const QString& hassoTime, cons
     if (s.mode != 1)
         return {};
     // Before post: nothing until the post time is known.
-    if (hassoTime.size() < 12 || !allDigits(QStringView(hassoTime).left(12)) || hassoTime.mid(8, 4) == QLatin1String("0000"))
+    if (hassoTime.size() < 12 || !AsciiDigits(QStringView(hassoTime).left(12)) || hassoTime.mid(8, 4) == QLatin1String("0000"))
         return {};
     const QDate day = dateOf(hassoTime.left(8));
     const int h = hassoTime.mid(8, 2).toInt(), m = hassoTime.mid(10, 2).toInt();

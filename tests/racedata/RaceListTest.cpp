@@ -102,6 +102,7 @@ TEST_F(RaceListTest, DeadlineIsThePostTimeOrItsNewestChangeLessTwoMinutes) {
         {6, "0001", "2359", "202612122359", "0001"},
         {7, "15", "", "", ""},                          // no usable post time
         {8, "2460", "", "", ""},
+        {9, "１５００", "", "", ""},                    // full-width digits are no time
     };
     for (const auto& c : cases)
         race(day, QStringLiteral("05"), c.num, QLatin1String(c.post));
@@ -111,7 +112,7 @@ TEST_F(RaceListTest, DeadlineIsThePostTimeOrItsNewestChangeLessTwoMinutes) {
                    QStringLiteral("00"));
 
     const QVector<RaceListRec> rows = LoadRaceRows(day, QStringLiteral("05"));
-    ASSERT_EQ(rows.size(), 8);
+    ASSERT_EQ(rows.size(), 9);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.num);
         auto it = std::find_if(rows.begin(), rows.end(), [&](const RaceListRec& r) { return r.RaceNum.toInt() == c.num; });

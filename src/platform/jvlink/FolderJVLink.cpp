@@ -1,5 +1,6 @@
 #include "platform/jvlink/FolderJVLink.h"
 
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
@@ -36,15 +37,11 @@ bool isRealTimeSpec(const QString& spec) {
     return std::any_of(std::begin(specs), std::end(specs), [&](const char* s) { return spec == QLatin1String(s); });
 }
 
-bool allDigits(QStringView text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 // The 14-digit time stamp that ends the name before its extension; empty when there is none.
 QString stampOf(const QString& name) {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QStringView base = QStringView(name).left(dot < 0 ? name.size() : dot);
-    if (base.size() < 14 || !allDigits(base.right(14)))
+    if (base.size() < 14 || !AsciiDigits(base.right(14)))
         return {};
     return base.right(14).toString();
 }
@@ -125,7 +122,7 @@ int FolderJVLink::JVOpen(const QString& dataSpec, const QString& fromTime, int o
         return kJVAlreadyOpen;
     if (!isStoredSpec(dataSpec))
         return kJVBadDataSpec;
-    if (fromTime.size() != 14 || !allDigits(fromTime))
+    if (fromTime.size() != 14 || !AsciiDigits(fromTime))
         return kJVBadFromTime;
     if (option < 1 || option > 4)
         return kJVBadOption;
@@ -189,7 +186,7 @@ int FolderJVLink::JVRTOpen(const QString& dataSpec, const QString& key) {
         return kJVAlreadyOpen;
     if (!isRealTimeSpec(dataSpec))
         return kJVBadDataSpec;
-    if ((key.size() != 8 && key.size() != 12) || !allDigits(key))
+    if ((key.size() != 8 && key.size() != 12) || !AsciiDigits(key))
         return kJVBadKey;
     if (data_.isEmpty())
         return kJVNoData;
