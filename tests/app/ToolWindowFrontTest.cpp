@@ -1,7 +1,7 @@
 // A window that disables the race list and the analysis screen stays in front of
 // them whatever the user clicks; opening and closing in quick succession leaves the
 // window in use in front; a closed tool window hands the front back to the window
-// it was opened from.
+// it was opened from; and a disabled window is greyed all over.
 #include "betting/BettingForms.h"
 #include "maintenance/MaintenanceForms.h"
 #include "tests/app/MainWindowHarness.h"
@@ -10,6 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QRadioButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -116,6 +119,20 @@ protected:
     bool mainFormsEnabled() const { return raceList->isEnabled() && (!screen || screen->isEnabled()); }
 };
 
+// Pixels of `w` as drawn now that lie within a small distance of `colour`.
+int PixelsOf(QWidget* w, const QColor& colour) {
+    const QImage image = w->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            if (std::abs(p.red() - colour.red()) + std::abs(p.green() - colour.green()) +
+                    std::abs(p.blue() - colour.blue()) < 60)
+                ++n;
+        }
+    return n;
+}
+
 }  // namespace
 
 TEST_F(ToolWindowFrontTest, AnythingDoneToADisabledWindowLeavesTheToolWindowInFront) {
@@ -207,4 +224,42 @@ TEST_F(ToolWindowFrontTest, QuickOpenCloseOpenLeavesTheWindowInUseInFront) {
         screen->cmdClose->click();
     }
     EXPECT_TRUE(boxes.shown().empty());
+}
+
+TEST_F(ToolWindowFrontTest, ADisabledWindowGreysItsColouredCaptionsToo) {
+    screen = detail(1);
+    ASSERT_NE(screen, nullptr);
+    screen->optGamen[1]->click();  // its caption red, the others black
+    QList<QWidget*> coloured = {screen->optGamen[0], screen->optGamen[1], screen->optGamen[2],
+                                screen->findChild<QLabel*>(QStringLiteral("lblRaceInfo_0")),
+                                screen->findChild<QLabel*>(QStringLiteral("lblRaceInfo_1"))};
+    for (QWidget* option : raceList->optJyoCD)
+        if (option->isVisible())
+            coloured << option;
+    coloured.removeAll(nullptr);
+    // The colour each caption has while its window takes input.
+    std::vector<QColor> colours;
+    for (QWidget* w : coloured) {
+        colours.push_back(w->palette().color(QPalette::Active, QPalette::WindowText));
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_GT(PixelsOf(w, colours.back()), 0);
+    }
+    open(kJyoken);
+    ASSERT_FALSE(mainFormsEnabled());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        SCOPED_TRACE(coloured[int(i)]->objectName().toStdString());
+        if (colours[i] != QColor(0, 0, 0)) {
+            EXPECT_EQ(PixelsOf(coloured[int(i)], colours[i]), 0);
+        }
+    }
+    // No control of either window keeps a text colour of its own when disabled.
+    for (QWidget* window : {static_cast<QWidget*>(screen), static_cast<QWidget*>(raceList)})
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const QPalette style = QApplication::palette(w);
+            for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                EXPECT_EQ(w->palette().color(QPalette::Disabled, role), style.color(QPalette::Disabled, role))
+                    << w->objectName().toStdString() << " role " << int(role);
+            }
+        }
+    close(kJyoken);
 }
