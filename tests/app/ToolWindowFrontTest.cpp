@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QHeaderView>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -252,6 +254,13 @@ TEST_F(ToolWindowFrontTest, ADisabledWindowGreysItsColouredCaptionsToo) {
             EXPECT_EQ(PixelsOf(coloured[int(i)], colours[i]), 0);
         }
     }
+    // The tables' lines and headings grey out too: no text is left in black or white.
+    for (QTableView* table : screen->findChildren<QTableView*>())
+        if (table->isVisible()) {
+            SCOPED_TRACE(table->objectName().toStdString());
+            EXPECT_EQ(PixelsOf(table, QColor(0, 0, 0)), 0);
+            EXPECT_EQ(PixelsOf(table->horizontalHeader(), QColor(255, 255, 255)), 0);
+        }
     // No control of either window keeps a text colour of its own when disabled.
     for (QWidget* window : {static_cast<QWidget*>(screen), static_cast<QWidget*>(raceList)})
         for (QWidget* w : window->findChildren<QWidget*>()) {

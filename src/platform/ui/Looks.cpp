@@ -37,6 +37,10 @@ void SetTextColour(QWidget* w, const QColor& colour) {
     w->setPalette(p);
 }
 
+QColor ShownTextColour(const QWidget* w, const QColor& colour) {
+    return w && !w->isEnabled() ? w->palette().color(QPalette::Disabled, QPalette::WindowText) : colour;
+}
+
 QIcon AppIcon() {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64}) {
