@@ -121,8 +121,6 @@ protected:
     }
     // What the race list and the analysis screen show of the window-enabling rule.
     bool mainFormsEnabled() const { return raceList->isEnabled() && screen->isEnabled(); }
-
-    QPointer<frmBunseki> screen;
 };
 
 TEST_F(ToolWindowFramesTest, EachWindowHasTheFrameItIsDescribedWith) {
