@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace koravel {
 
@@ -26,6 +27,14 @@ MDIfrmMain* gMain = nullptr;
 bool isBorderless(const QWidget* form) {
     return form->objectName() == QLatin1String("frmBangumi") || form->objectName() == QLatin1String("frmBunseki");
 }
+
+// A frame the user can work in: shown, not minimised, its window enabled.
+bool takesInput(const QMdiSubWindow* frame) {
+    return frame && frame->widget() && frame->widget()->isEnabled() && frame->isVisible() && !frame->isMinimized();
+}
+
+// A frame holding a disabled window.
+bool holdsDisabled(const QMdiSubWindow* frame) { return frame && frame->widget() && !frame->widget()->isEnabled(); }
 }  // namespace
 
 MDIfrmMain* MDIfrmMain::instance() { return gMain; }
@@ -97,6 +106,9 @@ MDIfrmMain::MDIfrmMain() {
 }
 
 MDIfrmMain::~MDIfrmMain() {
+    // The frames go after this part of the window: they call it no more.
+    for (QMdiSubWindow* sub : mdiArea->findChildren<QMdiSubWindow*>())
+        sub->removeEventFilter(this);
     if (gMain == this) {
         gMain = nullptr;
         SetFormHost(nullptr);
@@ -151,7 +163,12 @@ void MDIfrmMain::Form_Activate() {
 bool MDIfrmMain::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate)
         Guard(QStringLiteral("MDIfrmMain.Form_Activate"), [&] { Form_Activate(); });
-    return QMainWindow::event(e);
+    const bool done = QMainWindow::event(e);
+    // Coming back from another window (a modal one just closed), the frames are
+    // activated again: never a disabled one.
+    if (e->type() == QEvent::WindowActivate)
+        keepFrontInUse();
+    return done;
 }
 
 void MDIfrmMain::closeEvent(QCloseEvent* e) {
@@ -174,6 +191,7 @@ void MDIfrmMain::closeEvent(QCloseEvent* e) {
 }
 
 void MDIfrmMain::adoptForm(QWidget* form) {
+    const QPointer<QMdiSubWindow> from = mdiArea->currentSubWindow();
     // A form lays its controls out in its own size; the sub-window adds its caption and border around it.
     const QPoint at = form->pos();
     const QSize size = form->size();
@@ -202,15 +220,80 @@ void MDIfrmMain::adoptForm(QWidget* form) {
     else
         sub->resize(outer);
     sub->move(at);
+
+    std::erase_if(openedFrom_, [](const auto& pair) { return pair.first.isNull(); });
+    openedFrom_.emplace_back(sub, from);
+    sub->setEnabled(form->isEnabled());
+    sub->installEventFilter(this);
+}
+
+void MDIfrmMain::setFormEnabled(QWidget* form, bool enabled) {
+    // The frame goes with its window: a disabled frame is never activated, so it
+    // never comes up in front, whether clicked, reached by the keys or reactivated.
+    for (QMdiSubWindow* sub : mdiArea->subWindowList())
+        if (sub->widget() == form)
+            sub->setEnabled(enabled);
+    form->setEnabled(enabled);
 }
 
 void MDIfrmMain::releaseForm(QWidget* form) {
     for (QMdiSubWindow* sub : mdiArea->subWindowList())
         if (sub->widget() == form) {
+            const bool inFront = sub == mdiArea->currentSubWindow();
+            QPointer<QMdiSubWindow> from;
+            for (const auto& [frame, opener] : openedFrom_)
+                if (frame == sub)
+                    from = opener;
             // The form has run its closing steps already; the frame's own close does not ask it again.
             sub->close();
+            // A window closed in front hands the front back to the one it was opened from.
+            if (inFront && takesInput(from))
+                bringForward(from);
+            else
+                keepFrontInUse();
             return;
         }
+}
+
+QMdiSubWindow* MDIfrmMain::frameInUse() const {
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (takesInput(*it))
+            return *it;
+    return nullptr;
+}
+
+void MDIfrmMain::bringForward(QMdiSubWindow* frame) {
+    if (!frame)
+        return;
+    mdiArea->setActiveSubWindow(frame);
+    // Also while the main window itself is not active, when the line above does nothing.
+    frame->raise();
+}
+
+void MDIfrmMain::keepFrontInUse() {
+    const QList<QMdiSubWindow*> stack = mdiArea->subWindowList(QMdiArea::StackingOrder);
+    if (std::none_of(stack.begin(), stack.end(), holdsDisabled))
+        return;
+    QMdiSubWindow* top = nullptr;
+    for (auto it = stack.rbegin(); it != stack.rend() && !top; ++it)
+        if ((*it)->isVisible())
+            top = *it;
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (!takesInput(active) || active != top)
+        bringForward(frameInUse());
+}
+
+bool MDIfrmMain::eventFilter(QObject* watched, QEvent* e) {
+    // Presses on a disabled window come up to its frame: the window in use comes forward, as
+    // it would over a modal window's owner.
+    if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+        holdsDisabled(qobject_cast<QMdiSubWindow*>(watched))) {
+        bringForward(frameInUse());
+        e->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
 }
 
 void MDIfrmMain::raiseForm(QWidget* form) {

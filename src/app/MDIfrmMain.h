@@ -4,9 +4,14 @@
 
 #include <QMainWindow>
 
+#include <QPointer>
+#include <utility>
+#include <vector>
+
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
 
@@ -49,6 +54,7 @@ public:
 
     void adoptForm(QWidget* form) override;
     void releaseForm(QWidget* form) override;
+    void setFormEnabled(QWidget* form, bool enabled) override;
     void raiseForm(QWidget* form) override;
     void setStatusText(const QString& text) override;
     void endProgram() override { close(); }
@@ -56,8 +62,18 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // While a window is disabled, the front and the keyboard belong to the window in use:
+    // the frontmost frame whose window is enabled.
+    QMdiSubWindow* frameInUse() const;
+    void bringForward(QMdiSubWindow* frame);
+    void keepFrontInUse();
+
+    // The frame that was current when each frame was made: it comes back when that one closes.
+    std::vector<std::pair<QPointer<QMdiSubWindow>, QPointer<QMdiSubWindow>>> openedFrom_;
+
     void Form_Load();
     QAction* addFormItem(QMenu* menu, const char* name, const QString& caption, const QString& form);
     QAction* addCommandItem(QMenu* menu, const char* name, const QString& caption, const QString& command);

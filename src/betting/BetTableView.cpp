@@ -5,12 +5,25 @@
 #include <QBrush>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace koravel {
 
 namespace {
 
 constexpr int kLineTwips = 270;
+
+// Lines keep their colours while the table takes input and grey out when it is disabled.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->palette.setColor(QPalette::Text, ShownTextColour(option->widget, option->palette.color(QPalette::Text)));
+    }
+};
 
 }  // namespace
 
@@ -42,7 +55,10 @@ BetTableView::BetTableView(QWidget* parent, const QString& name, const QString& 
     setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(150,156,168); border: 1px solid rgb(150,156,168);"
                                  " background-color: white; }"
                                  "QHeaderView::section { background-color: rgb(36,52,84); color: white; border: 0px;"
-                                 " border-right: 1px solid rgb(150,156,168); padding: 0px; }"));
+                                 " border-right: 1px solid rgb(150,156,168); padding: 0px; }"
+                                 "QHeaderView::section:disabled { color: %1; }")
+                      .arg(palette().color(QPalette::Disabled, QPalette::WindowText).name()));
+    setItemDelegate(new LineDelegate(this));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);

@@ -107,8 +107,12 @@ bool isMainForm(const QWidget* w) {
 
 void setMainFormsEnabled(bool enabled) {
     for (QWidget* w : LoadedForms())
-        if (isMainForm(w))
-            w->setEnabled(enabled);
+        if (isMainForm(w)) {
+            if (reg().host)
+                reg().host->setFormEnabled(w, enabled);
+            else
+                w->setEnabled(enabled);
+        }
 }
 
 }  // namespace
@@ -185,6 +189,8 @@ bool CloseAllForms() {
     }
     return all;
 }
+
+void FormHost::setFormEnabled(QWidget* form, bool enabled) { form->setEnabled(enabled); }
 
 void SetFormHost(FormHost* host) { reg().host = host; }
 

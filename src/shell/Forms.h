@@ -39,6 +39,8 @@ public:
     // The form has accepted its close: its frame closes with it.
     virtual void releaseForm(QWidget* form) { (void)form; }
     virtual void raiseForm(QWidget* form) = 0;
+    // The window-enabling rule enables and disables forms through the host.
+    virtual void setFormEnabled(QWidget* form, bool enabled);
     virtual void setStatusText(const QString& text) = 0;
     virtual void endProgram() = 0;
 };

@@ -58,7 +58,7 @@ public:
         while (f.pointSizeF() > kMinPoints && QFontMetrics(f).horizontalAdvance(text) > room.width())
             f.setPointSizeF(f.pointSizeF() - 0.25);
         p->setFont(f);
-        p->setPen(fore.isValid() ? fore.value<QColor>() : option.palette.text().color());
+        p->setPen(ShownTextColour(option.widget, fore.isValid() ? fore.value<QColor>() : option.palette.text().color()));
         p->drawText(room, index.data(Qt::TextAlignmentRole).toInt(), text);
         p->restore();
     }
@@ -172,12 +172,12 @@ void JKHeaderView::paintSection(QPainter* p, const QRect& rect, int logicalIndex
     p->fillRect(rect, kFixedBack);
     if (back.isValid())
         p->fillRect(letter, back.value<QColor>());
-    p->setPen(fore.isValid() ? fore.value<QColor>() : QColor(0, 0, 0));
+    p->setPen(ShownTextColour(this, fore.isValid() ? fore.value<QColor>() : QColor(0, 0, 0)));
     p->setFont(font());
     p->drawText(letter, Qt::AlignCenter, model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString());
 
     // Title lines, centred; packed closer when they would not fit.
-    p->setPen(QColor(0, 0, 0));
+    p->setPen(ShownTextColour(this, QColor(0, 0, 0)));
     const QStringList lines =
         model()->headerData(logicalIndex, Qt::Horizontal, JKOddsModel::kTitleRole).toString().split(QLatin1Char('\r'));
     const QFontMetrics fm(font());

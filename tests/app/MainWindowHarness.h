@@ -6,13 +6,17 @@
 #include "app/MDIfrmMain.h"
 #include "betting/BetTypes.h"
 #include "betting/KaimeHyo.h"
+#include "betting/KaimeScreen.h"
 #include "racedata/frmBangumi.h"
 #include "tests/analysis/BunsekiHarness.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace koravel::test {
@@ -78,6 +82,35 @@ public:
             out << name;
         }
         return out;
+    }
+    // The shown frames from the bottom to the front, each by the window it holds.
+    QStringList stacking() const {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QStringList out;
+        for (QMdiSubWindow* sub : main->mdiArea->subWindowList(QMdiArea::StackingOrder))
+            if (sub->isVisible() && sub->widget())
+                out << sub->widget()->objectName();
+        return out;
+    }
+    // The window of the active frame, "" when no frame is active.
+    QString activeForm() const {
+        const QMdiSubWindow* sub = main->mdiArea->activeSubWindow();
+        return sub && sub->widget() ? sub->widget()->objectName() : QString();
+    }
+    // A "購入金" cell of the allocation table on the "オッズ・投票" page, clicked with
+    // the table holding one quinella row: the cell that opens "購入金額変更".
+    void clickKonyuKinCell() {
+        screen->optGamen[1]->click();
+        gKaimeHyo = {QuinellaRow("0102", "1000")};
+        CurrentKaimeScreen()->ShowKaimeHyo();
+        auto* view = screen->findChild<QTableView*>(QStringLiteral("KaimeHyo"));
+        ASSERT_NE(view, nullptr);
+        const QPointF p = view->visualRect(view->model()->index(0, 8)).center();
+        const QPointF global = view->viewport()->mapToGlobal(p);
+        QMouseEvent down(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &up);
     }
     QMdiSubWindow* frameOf(const QWidget* form) const {
         for (QMdiSubWindow* sub : main->mdiArea->subWindowList())

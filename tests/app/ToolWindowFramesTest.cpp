@@ -2,7 +2,6 @@
 // and maximise buttons, whether its border lets it be resized, and the size of
 // the area inside the frame.
 #include "betting/BettingForms.h"
-#include "betting/KaimeScreen.h"
 #include "ipat/IpatForms.h"
 #include "maintenance/MaintenanceForms.h"
 #include "platform/ui/Looks.h"
@@ -16,7 +15,6 @@
 #include <QDialog>
 #include <QMouseEvent>
 #include <QRadioButton>
-#include <QTableView>
 
 using namespace koravel;
 using namespace koravel::test;
@@ -97,17 +95,7 @@ protected:
         if (auto* menu = main->findChild<QAction*>(how)) {
             menu->trigger();
         } else if (how == QLatin1String("lblKaimeKonyuKin")) {
-            screen->optGamen[1]->click();
-            gKaimeHyo = {QuinellaRow("0102", "1000")};
-            CurrentKaimeScreen()->ShowKaimeHyo();
-            auto* view = screen->findChild<QTableView*>(QStringLiteral("KaimeHyo"));
-            ASSERT_NE(view, nullptr);
-            const QPointF p = view->visualRect(view->model()->index(0, 8)).center();
-            const QPointF global = view->viewport()->mapToGlobal(p);
-            QMouseEvent down(QEvent::MouseButtonPress, p, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(view->viewport(), &up);
+            clickKonyuKinCell();
         } else if (how == QLatin1String("kKohoUmaCommand")) {
             ASSERT_TRUE(RunCommand(frmJKDataSearch::kKohoUmaCommand));  // what the search window's "候補馬抽出" runs
         } else {
@@ -133,8 +121,6 @@ protected:
     }
     // What the race list and the analysis screen show of the window-enabling rule.
     bool mainFormsEnabled() const { return raceList->isEnabled() && screen->isEnabled(); }
-
-    QPointer<frmBunseki> screen;
 };
 
 TEST_F(ToolWindowFramesTest, EachWindowHasTheFrameItIsDescribedWith) {

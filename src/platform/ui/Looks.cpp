@@ -29,9 +29,16 @@ void PlaceTwips(QWidget* w, int left, int top, int width, int height) {
 
 void SetTextColour(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, colour);
-    p.setColor(QPalette::ButtonText, colour);
+    // The disabled group is left to the style, so a disabled window greys these captions as well.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::WindowText, colour);
+        p.setColor(group, QPalette::ButtonText, colour);
+    }
     w->setPalette(p);
+}
+
+QColor ShownTextColour(const QWidget* w, const QColor& colour) {
+    return w && !w->isEnabled() ? w->palette().color(QPalette::Disabled, QPalette::WindowText) : colour;
 }
 
 QIcon AppIcon() {

@@ -28,6 +28,9 @@ inline QColor BgrColor(unsigned bgr) { return QColor(bgr & 0xff, (bgr >> 8) & 0x
 
 // The text colour of a label or a button's caption.
 void SetTextColour(QWidget* w, const QColor& colour);
+// The colour a text meant to be `colour` is drawn in on `w`: the style's grey while `w`
+// is disabled, for texts drawn in colours of their own (table cells, painted headings).
+QColor ShownTextColour(const QWidget* w, const QColor& colour);
 
 // The program's icon: a gold "K2" on navy, drawn rather than shipped.
 QIcon AppIcon();
