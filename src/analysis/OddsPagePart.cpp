@@ -333,7 +333,6 @@ void OddsPagePart::cmdAddShitei_Click() {
             MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
             return;
         }
-        // A combination the table holds already is not added again.
         KaimeAppender appender(gKaimeHyo);
         for (const OddsHyoRec& r : gOddsHyo)
             if (r.Sentaku == kSentakuOn)

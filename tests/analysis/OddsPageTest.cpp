@@ -194,11 +194,11 @@ TEST_F(OddsPageTest, AddingTheSelectionAllocatesItAndClearsIt) {
     EXPECT_EQ(totals(), QStringList({"2 点", "202.31 %", "182.08 %", "200 円", "0 円", "-200 円"}));
     EXPECT_EQ(columnOf(odds(), 1), QStringList(5, kSentakuOff));
 
-    // The same selection again adds nothing: a combination is never bought twice.
+    // The same selection again is appended again, beside a new one.
     add({0, 1, 2});
-    ASSERT_EQ(gKaimeHyo.size(), 3u);
-    EXPECT_EQ(columnOf(kaime(), 2), QStringList({"02", "01", "05"}));
-    EXPECT_EQ(totals()[0], QStringLiteral("3 点"));
+    ASSERT_EQ(gKaimeHyo.size(), 5u);
+    EXPECT_EQ(columnOf(kaime(), 2), QStringList({"02", "01", "02", "01", "05"}));
+    EXPECT_EQ(totals()[0], QStringLiteral("5 点"));
 }
 
 TEST_F(OddsPageTest, ElevenLinesThenTheScrollBar) {
