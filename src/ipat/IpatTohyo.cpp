@@ -1,5 +1,6 @@
 #include "ipat/IpatTohyo.h"
 
+#include "betting/BetTypes.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
@@ -98,6 +99,18 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
         if (legs[l] < 1 || legs[l] > 18)
             badCode();
         map |= quint64(1) << (56 - (l * 18 + legs[l]));
+    }
+    // A horse runs in one leg only (枠連 may name a frame twice); the unordered types list
+    // their legs in ascending order.
+    const bool ordered = type == 6 || type == 8;
+    for (int l = 1; l < legs.size(); ++l) {
+        for (int e = 0; e < l; ++e)
+            if (legs[e] == legs[l] && type != 3)
+                slotFault(QStringLiteral("同じ馬番が重なる買目は投票できません（%1 %2）。")
+                              .arg(KachishikiName(type), KaimeDisplay(type, code)));
+        if (!ordered && legs[l - 1] > legs[l])
+            slotFault(QStringLiteral("買目の番号が小さい順に並んでいません（%1 %2）。")
+                          .arg(KachishikiName(type), KaimeDisplay(type, code)));
     }
     if (!row.hasAmount)
         slotFault(QStringLiteral("購入金額が指定されていません。"));
