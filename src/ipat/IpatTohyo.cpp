@@ -36,6 +36,17 @@ void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation | vbMsgBo
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
+// An amount with its fraction as it stands, the whole part grouped: "100.5", "6,553,600".
+QString amountText(Money amount) {
+    const QString plain = amount.toString();
+    const qsizetype point = plain.indexOf(u'.');
+    if (point < 0)
+        return amount.toGrouped();
+    const bool negative = plain.startsWith(u'-');
+    const QString whole = Money::Parse(plain.mid(negative ? 1 : 0, point - (negative ? 1 : 0))).value_or(Money()).toGrouped();
+    return (negative ? QStringLiteral("-") : QString()) + whole + plain.mid(point);
+}
+
 bool inSlotRange(const QString& name) {
     const QString n = name.toLower();
     return n >= QLatin1String("01") && n <= QLatin1String("50");
@@ -117,7 +128,7 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
     const std::int64_t raw = row.konyuKin.raw();
     if (raw < 0 || raw % kYen100 != 0 || raw / kYen100 > 0xFFFF)
         slotFault(QStringLiteral("購入金額は100円単位、1点6,553,500円以下で指定してください（%1円）。")
-                      .arg(row.konyuKin.toGrouped()));
+                      .arg(amountText(row.konyuKin)));
     const int weekday = day.dayOfWeek() % 7 + 1;  // Sunday 1 ... Saturday 7
     return QStringLiteral("10") + two(slot - 1) + QString::number(jyo, 16).toUpper() +
            QString::number(raceNo, 16).toUpper() + QString::number(weekday) + QStringLiteral("0") +

@@ -531,6 +531,8 @@ TEST_F(IpatVoteTest, PreconditionsSendNothing) {
          "購入金額は100円単位、1点6,553,500円以下で指定してください（250円）。\r（買目表の2行目）\r\r馬券は購入していません。"},
         {"too much for one slot", [](IpatVoteTest& t) { t.screen.rows[2].konyuKin = Money::FromWhole(6553600); },
          "購入金額は100円単位、1点6,553,500円以下で指定してください（6,553,600円）。\r（買目表の3行目）\r\r馬券は購入していません。"},
+        {"a fraction of a yen, shown as it stands", [](IpatVoteTest& t) { t.screen.rows[1].konyuKin = Money::FromRaw(1005000); },
+         "購入金額は100円単位、1点6,553,500円以下で指定してください（100.5円）。\r（買目表の2行目）\r\r馬券は購入していません。"},
         {"a combination the slot cannot hold", [](IpatVoteTest& t) { t.screen.rows[0].kaime = QStringLiteral("0119"); },
          "買目を投票の形式にできません（券種 4、買目 0119）。\r（買目表の1行目）\r\r馬券は購入していません。"},
         {"a horse twice", [](IpatVoteTest& t) { t.screen.rows[1].kaime = QStringLiteral("0101"); },
