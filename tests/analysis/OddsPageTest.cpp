@@ -137,6 +137,7 @@ TEST_F(OddsPageTest, OpensOnTheWinOddsByOddsWithAnEmptyTable) {
     EXPECT_EQ(kaime()->model()->rowCount(), 0);
     EXPECT_EQ(totals(), QStringList({"0 点", "0.00 %", "0.00 %", "0 円", "0 円", "0 円"}));
     EXPECT_TRUE(button("cmdAddShitei")->isEnabled());
+    EXPECT_EQ(button("cmdAddShitei")->text(), QStringLiteral("選択買目追加"));
     EXPECT_TRUE(button("cmdTohyo")->isEnabled());
     EXPECT_FALSE(button("cmdLostGet")->isEnabled());    // neither is the ledger
     EXPECT_TRUE(button("cmdChoseiSettei")->isEnabled());
