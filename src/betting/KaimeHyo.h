@@ -52,10 +52,10 @@ inline constexpr std::int64_t kTopUpSlice = 1 << 16;
 struct HaibunHooks {
     // Shows a warning box ("メッセージ", exclamation icon).
     std::function<void(const QString& text)> warn;
-    // Lets pending window events run once before a top-up pass, then brings `inputs` up to
-    // date: the boxes and the factor may have changed meanwhile.
+    // Lets pending window events run once before each slice of the top-up, then brings
+    // `inputs` up to date: the boxes and the factor may have changed meanwhile.
     std::function<void(HaibunInputs& inputs)> yield;
-    std::int64_t slice = kTopUpSlice;
+    std::int64_t slice = kTopUpSlice;  // the work of a slice (RunRuisonKaishu's `work`)
 };
 
 struct HaibunResult {
