@@ -218,17 +218,18 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs in, const HaibunHooks& hoo
             const Money ob = NumberText(r.SaishinOdds) * b;
             c += ob < kOne ? kOne : round4(1.0 / ob.toDouble());
         }
-        const auto goal = goalOf(in);
-        if (!goal) {
-            refuse(kMsgRieki);
-            break;
-        }
         if (c.isZero()) {
             setAmounts(table, kHundred);
             break;
         }
         if (!(c < kOne)) {
             refuse(kMsgKaisyu);
+            break;
+        }
+        // A loss or profit too large to hold is a bad amount, not 0.
+        const auto goal = goalOf(in);
+        if (!goal) {
+            refuse(kMsgRieki);
             break;
         }
         const Money f = round4(goal->toDouble() / (1.0 / c.toDouble() - 1.0));
