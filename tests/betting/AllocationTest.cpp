@@ -268,7 +268,7 @@ TEST(AllocationTest, TopUpInStepsEqualsThePassByPassTopUp) {
     std::mt19937 random(20261216);
     const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
     int compared = 0;
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 800; ++round) {
         KaimeHyo t;
         const int rows = pick(1, 7);
         const int p = pick(0, 6) == 0 ? 0 : pick(1, 30);
@@ -288,7 +288,9 @@ TEST(AllocationTest, TopUpInStepsEqualsThePassByPassTopUp) {
         if (inverse > 0.85)
             continue;  // too slow pass by pass, or never ends
         HaibunInputs in = inputs(2, 100, "", "", "", p);
-        in.lostKin = QString::number(pick(0, 3) ? pick(0, 60000) : pick(0, 300000));
+        // Now and then a long top-up, where rows take turns for thousands of passes.
+        const bool longOne = rows <= 4 && pick(0, 39) == 0;
+        in.lostKin = QString::number(longOne ? pick(1000000, 3000000) : pick(0, 3) ? pick(0, 60000) : pick(0, 300000));
         in.rieki = pick(0, 1) ? QString::number(pick(0, 5000)) + QStringLiteral(".5") : QStringLiteral("x");
 
         KaimeHyo reference = t;
@@ -316,15 +318,15 @@ TEST(AllocationTest, TopUpInStepsEqualsThePassByPassTopUp) {
         EXPECT_EQ(amounts(sliced), amounts(reference));
         ++compared;
     }
-    EXPECT_GT(compared, 500);
+    EXPECT_GT(compared, 400);
 }
 
-// A long top-up lets window events run between slices of its work; the slices change nothing
+// A top-up lets window events run between slices of its work; the slices change nothing
 // of the result.
-TEST(AllocationTest, ALongTopUpLetsEventsRunBetweenSlices) {
+TEST(AllocationTest, ATopUpLetsEventsRunBetweenSlices) {
     const HaibunInputs in = inputs(2, 100, "", "20000000", "0", 30);
     QStringList shown;
-    for (const std::int64_t slice : {kTopUpSlice, std::numeric_limits<std::int64_t>::max()}) {
+    for (const std::int64_t slice : {std::int64_t(16), std::numeric_limits<std::int64_t>::max()}) {
         KaimeHyo t = table({{"4.0", nullptr, "0"}, {"5.0", nullptr, "0"}});
         int yields = 0;
         HaibunHooks hooks;
