@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                     seconds = best(seconds, clock.nsecsElapsed() / 1e9);
                 }
                 const char* names[] = {"0 equal", "1 total amount", "2 loss recovery"};
-                std::printf("%-22s %5dx %10.5f %8d  %s\n", names[method], scale, seconds, result.passes,
+                std::printf("%-22s %5dx %10.5f %8lld  %s\n", names[method], scale, seconds, static_cast<long long>(result.passes),
                             result.warning ? "refused" : "-");
             }
         }

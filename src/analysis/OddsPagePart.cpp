@@ -170,7 +170,7 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
 
     cmdAllselect = button(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), 1000, 5760, 1100, 380);
     cmdClear = button(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), 2160, 5760, 1500, 380);
-    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加 ⇒"), 3780, 5760, 1830, 380);
+    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), 3780, 5760, 1830, 380);
     QObject::connect(cmdAllselect, &QPushButton::clicked, cmdAllselect, [this] {
         guarded("cmdAllselect_Click", [this] {
             SetAllSentaku(gOddsHyo, true);
@@ -333,7 +333,6 @@ void OddsPagePart::cmdAddShitei_Click() {
             MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
             return;
         }
-        // A combination the table holds already is not added again.
         KaimeAppender appender(gKaimeHyo);
         for (const OddsHyoRec& r : gOddsHyo)
             if (r.Sentaku == kSentakuOn)

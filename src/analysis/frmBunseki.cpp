@@ -193,7 +193,8 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
             [this] { Guard(QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); }); });
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
-        if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue"))
+        // These have handlers of their own.
+        if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue") || name == QLatin1String("cmdLostGet"))
             continue;
         if (auto* b = findChild<QPushButton*>(name))
             connect(b, &QPushButton::clicked, this, [this, name, form] {

@@ -66,7 +66,11 @@ QString KaimeDisplay(int shubetu, const QString& kaime) {
     }
 }
 
-std::optional<Money> ParseYenText(QStringView text) {
+namespace {
+
+// The plain decimal of a typed amount: blanks trimmed, full-width characters narrowed and
+// thousands separators removed; nothing when a separator stands out of place.
+std::optional<QString> plainYenText(QStringView text) {
     qsizetype from = 0, to = text.size();
     while (from < to && isBlank(text[from]))
         ++from;
@@ -91,7 +95,33 @@ std::optional<Money> ParseYenText(QStringView text) {
                 return std::nullopt;
         plain.remove(u',');
     }
-    return Money::Parse(plain);
+    return plain;
+}
+
+}  // namespace
+
+std::optional<Money> ParseYenText(QStringView text) {
+    const auto plain = plainYenText(text);
+    return plain ? Money::Parse(*plain) : std::nullopt;
+}
+
+bool IsYenNumber(QStringView text) {
+    const auto plain = plainYenText(text);
+    if (!plain)
+        return false;
+    QStringView v(*plain);
+    if (v.startsWith(u'-') || v.startsWith(u'+'))
+        v = v.mid(1);
+    bool digit = false, point = false;
+    for (const QChar c : v) {
+        if (c == u'.' && !point)
+            point = true;
+        else if (c >= u'0' && c <= u'9')
+            digit = true;
+        else
+            return false;
+    }
+    return digit;
 }
 
 Money NumberText(const QString& text) {

@@ -26,6 +26,9 @@ QString KaimeDisplay(int shubetu, const QString& kaime);
 // decimal point, blanks around it, and thousands separators only in groups of three
 // ("1,000", "12,345"). Nothing for any other text ("1e3", "1,00", "12 3", "").
 std::optional<Money> ParseYenText(QStringView text);
+// Whether the text is such an amount, whatever its size (ParseYenText gives nothing for
+// one outside the range of Money).
+bool IsYenNumber(QStringView text);
 
 // A number text the program made itself (odds, amounts, payouts): a plain decimal, or
 // "" for 0. Throws an Error for anything else.

@@ -90,7 +90,7 @@ int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& od
         return 1;
     }
     KaimeAppender appender(table);
-    appender.reserve(in.shubetu, codes.size());
+    appender.reserve(codes.size());
     bool missing = false;
     for (const QString& c : codes)
         if (appender.AppendKaime(in.shubetu, in.kachishiki, c, odds) == AppendResult::NotFound)
@@ -161,16 +161,9 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
 KaimeAppender::KaimeAppender(KaimeHyo& table) : table_(table) {
     if (KaimeHyoBusy(table))
         throw Error(kSource, 1, QStringLiteral("資金配分の計算中は買目を追加できません。"));
-    for (const KaimeHyoRec& r : table)
-        if (r.Shubetu >= 1 && r.Shubetu <= kShubetuCount)
-            keys_[size_t(r.Shubetu)].insert(r.Kaime);
 }
 
-void KaimeAppender::reserve(int shubetu, size_t count) {
-    table_.reserve(table_.size() + count);
-    if (shubetu >= 1 && shubetu <= kShubetuCount)
-        keys_[size_t(shubetu)].reserve(keys_[size_t(shubetu)].size() + qsizetype(count));
-}
+void KaimeAppender::reserve(size_t count) { table_.reserve(table_.size() + count); }
 
 AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, const QString& kaime, const KaimeOdds& odds) {
     const OddsHyoRec* row = odds.find(kaime);
@@ -182,11 +175,6 @@ AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, 
 AppendResult KaimeAppender::AppendRow(int shubetu, const QString& kachishiki, const OddsHyoRec& o) {
     if (shubetu < 1 || shubetu > kShubetuCount)
         throw Error(kSource, 2, QStringLiteral("賭式が正しくありません。"));
-    QSet<QString>& keys = keys_[size_t(shubetu)];
-    const qsizetype before = keys.size();
-    keys.insert(o.Kaime);
-    if (keys.size() == before)
-        return AppendResult::InTable;
     table_.push_back(NewKaimeRow(shubetu, kachishiki, o));
     ++appended_;
     return AppendResult::Appended;

@@ -5,7 +5,6 @@
 #include "shell/RaceKey.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <array>
 #include <functional>
@@ -42,20 +41,19 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order);
 
 enum class AppendResult {
     Appended,
-    InTable,   // the table already holds the combination: not appended again
     NotFound,  // no odds row of the combination
 };
 
-// Appends combinations at the end of an allocation table, each at most once: a
-// combination the table holds already, from whichever window, is left as it stands.
-// The table may not change in other ways while the appender lives (nothing here lets
-// window events run). Refuses (throws) a table whose allocation is running.
+// Appends combinations at the end of an allocation table; a combination the table holds
+// already is appended again. The table may not change in other ways while the appender
+// lives (nothing here lets window events run). Refuses (throws) a table whose allocation
+// is running.
 class KaimeAppender {
 public:
     explicit KaimeAppender(KaimeHyo& table);
 
-    // Room for `count` more rows of the bet type.
-    void reserve(int shubetu, size_t count);
+    // Room for `count` more rows.
+    void reserve(size_t count);
 
     // The first row of `odds` with the code becomes a row of bet type `shubetu` named
     // `kachishiki`, purchase and latest odds its odds, not allocated.
@@ -67,7 +65,6 @@ public:
 
 private:
     KaimeHyo& table_;
-    std::array<QSet<QString>, kShubetuCount + 1> keys_;  // combinations in the table by bet type
     int appended_ = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace koravel {
 
@@ -41,10 +42,31 @@ Money hundreds(double value) {
     return Money::FromWhole(static_cast<std::int64_t>(std::nearbyint(value)) * 100);
 }
 
-// A loss or profit box: its value rounded to a whole number, 0 when it is not a number.
-Money wholeOrZero(const QString& text) {
-    const auto v = ParseYenText(text);
-    return v ? v->roundedWhole() : Money();
+// A loss or profit box: its value rounded to a whole number, 0 when it is not a number;
+// nothing for a number too large to hold.
+std::optional<Money> wholeOrZero(const QString& text) {
+    if (const auto v = ParseYenText(text))
+        return v->roundedWhole();
+    if (IsYenNumber(text))
+        return std::nullopt;
+    return Money();
+}
+
+// L + R of the loss-recovery method; nothing when a box or their sum is too large to hold.
+std::optional<Money> goalOf(const HaibunInputs& in) {
+    const auto lost = wholeOrZero(in.lostKin);
+    const auto rieki = wholeOrZero(in.rieki);
+    std::int64_t sum = 0;
+    if (!lost || !rieki || __builtin_add_overflow(lost->raw(), rieki->raw(), &sum))
+        return std::nullopt;
+    return Money::FromRaw(sum);
+}
+
+Money goalOrThrow(const HaibunInputs& in) {
+    const auto goal = goalOf(in);
+    if (!goal)
+        tooLarge();
+    return *goal;
 }
 
 // The tables whose allocation is running.
@@ -67,18 +89,33 @@ void setAmount(KaimeHyoRec& r, Money amount) {
     r.Haraimodoshi = HaraimodoshiOf(r.HaraiTanka, amount);
 }
 
-// Whether the top-up can satisfy every row: the sum over the rows of 1 / (purchase odds x b),
-// a row without purchase odds counting 1/100, must be below 1.
+__extension__ typedef __int128 Wide;
+
+constexpr std::int64_t kStep = 100 * Money::kScale;  // 100 yen, raw
+
+// The return factor of a row in the top-up: purchase odds x b, or 100 without purchase odds.
+Money returnFactor(const KaimeHyoRec& r, Money b) {
+    const Money k = NumberText(r.KonyuOdds);
+    return k.isZero() ? kHundred : k * b;
+}
+
+// Whether the top-up can satisfy every row: the sum over the rows of 1 / return factor must
+// be below 1. Each term is bounded below and above in units of 2^-100, so the test is exact
+// except within rows x 2^-100 of 1; there the amounts needed pass any amount Money holds,
+// and the table counts as one that cannot end.
 bool topUpCanEnd(const KaimeHyo& table, Money b) {
-    long double sum = 0;
+    constexpr Wide kOneUnit = Wide(1) << 100;
+    Wide upper = 0;
     for (const KaimeHyoRec& r : table) {
-        const Money k = NumberText(r.KonyuOdds);
-        const Money q = k.isZero() ? kHundred : k * b;
-        if (q <= Money())
+        const std::int64_t q = returnFactor(r, b).raw();
+        if (q <= Money::kScale)  // a term of 1 or more
             return false;
-        sum += static_cast<long double>(Money::kScale) / q.raw();
+        const Wide scaled = Wide(Money::kScale) * kOneUnit;
+        upper += scaled / q + 1;
+        if (upper >= kOneUnit)
+            return false;
     }
-    return sum < 1.0L;
+    return true;
 }
 
 // "0.00" of a rate, ties to even.
@@ -181,7 +218,6 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs in, const HaibunHooks& hoo
             const Money ob = NumberText(r.SaishinOdds) * b;
             c += ob < kOne ? kOne : round4(1.0 / ob.toDouble());
         }
-        const Money goal = wholeOrZero(in.lostKin) + wholeOrZero(in.rieki);
         if (c.isZero()) {
             setAmounts(table, kHundred);
             break;
@@ -190,7 +226,13 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs in, const HaibunHooks& hoo
             refuse(kMsgKaisyu);
             break;
         }
-        const Money f = round4(goal.toDouble() / (1.0 / c.toDouble() - 1.0));
+        // A loss or profit too large to hold is a bad amount, not 0.
+        const auto goal = goalOf(in);
+        if (!goal) {
+            refuse(kMsgRieki);
+            break;
+        }
+        const Money f = round4(goal->toDouble() / (1.0 / c.toDouble() - 1.0));
         if (f <= Money()) {
             refuse(kMsgRieki);
             break;
@@ -206,20 +248,26 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs in, const HaibunHooks& hoo
             setAmount(r, k.isZero() ? kHundred
                                     : hundreds(f.toDouble() / 100 * (1.0 / k.toDouble()) * b.toDouble() / c.toDouble()));
         }
+        // The top-up, in slices with window events let run before each.
         for (;;) {
-            if (out.passes >= hooks.maxPasses) {
-                refuse(kMsgKaisyu);
-                break;
-            }
             if (hooks.yield)
                 hooks.yield(in);
-            // The rows and the factor may have changed while events ran.
+            // The rows, the boxes and the factor may have changed while events ran.
+            if (!goalOf(in)) {
+                refuse(kMsgRieki);
+                break;
+            }
             if (!topUpCanEnd(table, ChoseiRitu(in.choseiPer))) {
                 refuse(kMsgKaisyu);
                 break;
             }
-            ++out.passes;
-            if (StepRuisonKaishu(table, in) == 0)
+            const TopUpRun run = RunRuisonKaishu(table, in, hooks.slice);
+            out.passes += run.passes;
+            if (run.end == TopUpRun::Endless) {
+                refuse(kMsgKaisyu);
+                break;
+            }
+            if (run.end == TopUpRun::Ended)
                 break;
         }
         break;
@@ -232,21 +280,251 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs in, const HaibunHooks& hoo
 
 short StepRuisonKaishu(KaimeHyo& table, const HaibunInputs& in) {
     const Money b = ChoseiRitu(in.choseiPer);
-    const Money goal = wholeOrZero(in.lostKin) + wholeOrZero(in.rieki);
+    const Money goal = goalOrThrow(in);
     Money total;
     for (const KaimeHyoRec& r : table)
         total += NumberText(r.KonyuKin);
     short raised = 0;
     for (KaimeHyoRec& r : table) {
-        const Money k = NumberText(r.KonyuOdds);
         const Money amount = NumberText(r.KonyuKin);
-        const Money back = k.isZero() ? kHundred * amount : (k * b) * amount;
-        if (back - total < goal) {
+        if (returnFactor(r, b) * amount - total < goal) {
             setAmount(r, amount + kHundred);
             raised = 1;
         }
     }
     return raised;
+}
+
+// A pass raises row i when its slack s_i = q_i x a_i - total - goal is below 0 (q_i its
+// return factor, a_i its amount). While the same n rows are raised, each pass adds
+// 100 x q_i - 100 x n to the slack of a raised row and -100 x n to that of any other, so
+// the number of passes until the first row changes side follows from the slacks directly.
+// A product q_i x a_i rounds only in the part from a_i's fraction: 100-yen steps add exactly.
+//
+// Rows that take turns make such runs short. When the last runs repeat the ones before
+// them, the same sequence is taken as many times over as every row's slack, moving by the
+// same amount each time, keeps to the side it had in each run.
+TopUpRun RunRuisonKaishu(KaimeHyo& table, const HaibunInputs& in, std::int64_t work) {
+    constexpr Wide kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr Wide kFar = Wide(1) << 120;  // past any slack or step a table can reach
+    constexpr size_t kLongestCycle = 8;    // runs in a repeating sequence, at most
+    const Money b = ChoseiRitu(in.choseiPer);
+    const Money goal = goalOrThrow(in);
+    struct Row {
+        std::int64_t q = 0;      // return factor, raw
+        std::int64_t start = 0;  // amount when the run began, raw
+        Wide amount = 0;         // amount, raw
+        Wide slack = 0;          // q x amount - total - goal, raw
+    };
+    const size_t count = table.size();
+    std::vector<Row> rows(count);
+    Money total;
+    for (size_t i = 0; i < count; ++i) {
+        rows[i].q = returnFactor(table[i], b).raw();
+        rows[i].start = NumberText(table[i].KonyuKin).raw();
+        rows[i].amount = rows[i].start;
+        total += Money::FromRaw(rows[i].start);
+    }
+    for (Row& r : rows)
+        r.slack = Wide((Money::FromRaw(r.q) * Money::FromRaw(r.start) - total).raw()) - goal.raw();
+
+    // The runs taken last, newest at the back: which rows each raised, for how many passes.
+    struct Past {
+        std::vector<std::uint8_t> raised;
+        Wide passes = 0;
+        Wide n = 0;
+        std::uint64_t key = 0;
+    };
+    // The last 2 x kLongestCycle runs, oldest first.
+    class Ring {
+    public:
+        explicit Ring(size_t rows) : slots_(2 * kLongestCycle) {
+            for (Past& p : slots_)
+                p.raised.resize(rows);
+        }
+        size_t size() const { return used_; }
+        const Past& operator[](size_t k) const { return slots_[(head_ + k) % slots_.size()]; }
+        // The slot of a new run at the end, the oldest run dropped when all are taken.
+        Past& add() {
+            if (used_ == slots_.size()) {
+                head_ = (head_ + 1) % slots_.size();
+                --used_;
+            }
+            ++used_;
+            return slots_[(head_ + used_ - 1) % slots_.size()];
+        }
+        void clear() { head_ = used_ = 0; }
+
+    private:
+        std::vector<Past> slots_;
+        size_t head_ = 0, used_ = 0;
+    } past(count);
+    size_t quiet = 0;                 // runs to take before looking for a repetition again
+    size_t misses = 0;                // repetitions looked for in vain since the last one taken
+
+    TopUpRun run;
+    run.end = TopUpRun::Paused;
+    Wide sum = total.raw();
+    const auto checkRow = [&](const Row& r) {
+        if (r.amount > kMax || r.amount * r.q / Money::kScale > kMax)
+            tooLarge();
+    };
+    // How many repetitions from now keep a value of A + j x D (j = 0, 1, ...) below 0, or at
+    // 0 and above; -1 for all of them.
+    const auto below = [](Wide a, Wide d) -> Wide { return a >= 0 ? 0 : d <= 0 ? -1 : (-a + d - 1) / d; };
+    const auto notBelow = [](Wide a, Wide d) -> Wide { return a < 0 ? 0 : d >= 0 ? -1 : a / -d + 1; };
+    const auto fewer = [](Wide k, Wide limit) { return limit < 0 ? k : k < 0 ? limit : std::min(k, limit); };
+
+    // Takes the last `length` runs again as often as they repeat exactly; false when they
+    // do not repeat even once. Sets `endless` when they would repeat for ever.
+    const auto repeat = [&](size_t length, bool& endless) {
+        const size_t first = past.size() - length;
+        // The slack's move over the sequence and the passes that raise the row in it.
+        const auto moveOf = [&](size_t i, Wide& up) {
+            Wide d = 0;
+            up = 0;
+            for (size_t k = first; k < past.size(); ++k) {
+                const Past& p = past[k];
+                d += p.passes * ((p.raised[i] ? Wide(rows[i].q) * 100 : 0) - p.n * kStep);
+                up += p.raised[i] ? p.passes : 0;
+            }
+            return d;
+        };
+        Wide times = -1;
+        for (size_t i = 0; i < count && times != 0; ++i) {
+            const Row& r = rows[i];
+            Wide up = 0;
+            const Wide d = moveOf(i, up);
+            // Each run's first and last pass must raise the row as before (the slack moves
+            // one way within a run).
+            Wide at = r.slack;
+            for (size_t k = first; k < past.size() && times != 0; ++k) {
+                const Past& p = past[k];
+                const Wide step = (p.raised[i] ? Wide(r.q) * 100 : 0) - p.n * kStep;
+                const Wide last = at + (p.passes - 1) * step;
+                times = p.raised[i] ? fewer(fewer(times, below(at, d)), below(last, d))
+                                    : fewer(fewer(times, notBelow(at, d)), notBelow(last, d));
+                at += p.passes * step;
+            }
+        }
+        if (times < 0) {
+            endless = true;
+            return false;
+        }
+        if (times == 0)
+            return false;
+        Wide passes = 0, fall = 0;
+        for (size_t k = first; k < past.size(); ++k) {
+            passes += past[k].passes;
+            fall += past[k].passes * past[k].n * kStep;
+        }
+        if (times > kFar / (passes + fall))
+            tooLarge();
+        for (size_t i = 0; i < count; ++i) {
+            Wide up = 0;
+            const Wide d = moveOf(i, up);
+            if (d != 0 && times > kFar / (d < 0 ? -d : d))
+                tooLarge();
+            if (up > 0 && times > kMax / (up * kStep))
+                tooLarge();
+            rows[i].slack += times * d;
+            rows[i].amount += times * up * kStep;
+            checkRow(rows[i]);
+        }
+        sum += times * fall;
+        if (sum > kMax)
+            tooLarge();
+        run.passes += std::int64_t(times * passes);
+        return true;
+    };
+
+    for (std::int64_t looked = 0; looked < std::max<std::int64_t>(work, 1); looked += std::int64_t(count) + 1) {
+        Past& now = past.add();
+        now.n = 0;
+        now.key = 0;
+        for (size_t i = 0; i < count; ++i) {
+            now.raised[i] = rows[i].slack < 0;
+            now.n += now.raised[i];
+            if (now.raised[i])
+                now.key = (now.key ^ (i + 1)) * 0x9E3779B97F4A7C15ull;
+        }
+        ++run.passes;
+        if (now.n == 0) {
+            run.end = TopUpRun::Ended;
+            break;
+        }
+        // The passes until a row changes side; at least one, this pass.
+        const Wide fall = now.n * kStep;
+        Wide m = 0;
+        for (const Row& r : rows) {
+            Wide j = 0;
+            if (r.slack < 0) {
+                const Wide rise = Wide(r.q) * 100 - fall;
+                if (rise <= 0)
+                    continue;  // stays raised while the same rows are
+                j = (-r.slack + rise - 1) / rise;
+            } else {
+                j = r.slack / fall + 1;
+            }
+            if (m == 0 || j < m)
+                m = j;
+        }
+        if (m == 0) {
+            --run.passes;
+            run.end = TopUpRun::Endless;
+            break;
+        }
+        if (m > kMax / kStep)
+            tooLarge();
+        for (Row& r : rows) {
+            if (r.slack < 0) {
+                r.amount += m * kStep;
+                r.slack += m * (Wide(r.q) * 100 - fall);
+                checkRow(r);
+            } else {
+                r.slack -= m * fall;
+            }
+        }
+        sum += m * fall;
+        if (sum > kMax)
+            tooLarge();
+        run.passes += std::int64_t(m) - 1;
+
+        now.passes = m;
+        now.key ^= std::uint64_t(m) * 0xC2B2AE3D27D4EB4Full;
+        if (quiet > 0)
+            --quiet;
+        for (size_t length = 1; quiet == 0 && 2 * length <= past.size(); ++length) {
+            const size_t end = past.size();
+            bool same = true;
+            for (size_t k = 0; k < length && same; ++k) {
+                const Past& a = past[end - 1 - k];
+                const Past& c = past[end - 1 - length - k];
+                same = a.key == c.key && a.passes == c.passes && a.n == c.n && a.raised == c.raised;
+            }
+            if (!same)
+                continue;
+            bool endless = false;
+            if (repeat(length, endless)) {
+                past.clear();
+                misses = 0;
+                break;
+            }
+            if (endless) {
+                run.end = TopUpRun::Endless;
+                break;
+            }
+            // Not repeating after all: look again later, and later still after each miss.
+            quiet = std::min<size_t>(length << std::min<size_t>(misses, 10), 1024);
+            ++misses;
+        }
+        if (run.end == TopUpRun::Endless)
+            break;
+    }
+    for (size_t i = 0; i < count; ++i)
+        if (rows[i].amount != rows[i].start)
+            setAmount(table[i], Money::FromRaw(std::int64_t(rows[i].amount)));
+    return run;
 }
 
 KaimeGokei KaimeGokeiOf(const KaimeHyo& table, int choseiPer) {

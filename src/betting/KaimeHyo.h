@@ -4,6 +4,7 @@
 #include "platform/num/Money.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -45,16 +46,16 @@ struct HaibunInputs {
     int choseiPer = 10;         // the reduction percentage of the adjusted odds
 };
 
-// A top-up that has not ended after this many passes is refused.
-inline constexpr int kMaxTopUpPasses = 100000;
+// The top-up's work between two yields to window events, in rows looked at.
+inline constexpr std::int64_t kTopUpSlice = 1 << 16;
 
 struct HaibunHooks {
     // Shows a warning box ("メッセージ", exclamation icon).
     std::function<void(const QString& text)> warn;
-    // Lets pending window events run once before a top-up pass, then brings `inputs` up to
-    // date: the boxes and the factor may have changed meanwhile.
+    // Lets pending window events run once before each slice of the top-up, then brings
+    // `inputs` up to date: the boxes and the factor may have changed meanwhile.
     std::function<void(HaibunInputs& inputs)> yield;
-    int maxPasses = kMaxTopUpPasses;
+    std::int64_t slice = kTopUpSlice;  // the work of a slice (RunRuisonKaishu's `work`)
 };
 
 struct HaibunResult {
@@ -62,7 +63,7 @@ struct HaibunResult {
     bool unitDefaulted = false;           // no unit was chosen: the first item ("100") is chosen now
     std::optional<QString> toshiKinText;  // txtToshiKin's new text when it was not a number
     std::optional<QString> warning;       // the warning shown
-    int passes = 0;                       // top-up passes run, the last one included
+    std::int64_t passes = 0;              // top-up passes run, the last one included
 };
 
 // The warnings of the allocation.
@@ -78,6 +79,16 @@ HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs inputs, const HaibunHooks&
 
 // One top-up pass of the loss-recovery method: 1 when it raised an amount, else 0.
 short StepRuisonKaishu(KaimeHyo& table, const HaibunInputs& inputs);
+
+// Top-up passes from the table's amounts, with the same result as StepRuisonKaishu run
+// until a pass raises nothing: passes that raise the same rows are taken in one step.
+// Stops early once about `work` rows have been looked at. Throws when an amount passes
+// the range of Money.
+struct TopUpRun {
+    enum End { Ended, Paused, Endless } end = Ended;  // Endless: the rows can never all be satisfied
+    std::int64_t passes = 0;                          // passes run, a last one raising nothing included
+};
+TopUpRun RunRuisonKaishu(KaimeHyo& table, const HaibunInputs& inputs, std::int64_t work);
 
 // True while an allocation of the table runs; no sort, clear or vote may start then.
 bool KaimeHyoBusy(const KaimeHyo& table);

@@ -62,7 +62,7 @@ std::vector<YosoKaimeRow> YosoKaimeOf(int kind, const std::vector<V7Rec>& picks)
 bool AppendYosoKaime(KaimeHyo& table, int shubetu, const QString& kachishiki, const std::vector<QString>& codes,
                      const KaimeOdds& odds) {
     KaimeAppender appender(table);
-    appender.reserve(shubetu, codes.size());
+    appender.reserve(codes.size());
     bool missing = false;
     for (const QString& c : codes)
         if (appender.AppendKaime(shubetu, kachishiki, c, odds) == AppendResult::NotFound)

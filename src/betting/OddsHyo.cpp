@@ -34,7 +34,7 @@ const SlotColumns kSlots[kShubetuCount + 1] = {
 };
 
 const QString kOne = QStringLiteral("1");
-const QChar kNoMark = u' ';
+const QChar kNoMark;  // a horse without a stored mark adds nothing
 
 qint64 plainNumber(QStringView text) { return PlainDigits(text, 12); }
 
@@ -75,8 +75,8 @@ QChar markOf(const YosoMarks& marks, QStringView code, qsizetype at) {
     return kNoMark;
 }
 
-// The mark codes of a combination into `m`; gives how many ("XXX" is written as such).
-int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
+// The mark codes of a combination's horses, each horse's mark as it stands.
+int horseMarks(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
     m[0] = markOf(marks, code, 0);
     switch (t) {
     case 1:
@@ -102,6 +102,17 @@ int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
         return 3;
     default: return 0;
     }
+}
+
+// The mark codes of a combination into `m`, horses without a mark left out; gives how
+// many ("XXX" is written as such).
+int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
+    const int all = horseMarks(t, code, marks, m);
+    int n = 0;
+    for (int i = 0; i < all; ++i)
+        if (m[i] != kNoMark)
+            m[n++] = m[i];
+    return n;
 }
 
 // One shared text for each mark, a table's rows carry few different ones, and the order

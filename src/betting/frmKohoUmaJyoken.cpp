@@ -331,7 +331,7 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
         bool missing = false;
         {
             KaimeAppender appender(gKaimeHyo);
-            appender.reserve(shubetu, size_t(list->count()));
+            appender.reserve(size_t(list->count()));
             for (int i = 0; i < list->count(); ++i)
                 if (appender.AppendKaime(shubetu, name, KohoKaimeCode(list->item(i)->text()), odds) == AppendResult::NotFound)
                     missing = true;

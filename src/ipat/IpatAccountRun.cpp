@@ -9,6 +9,7 @@
 
 #include <QProgressBar>
 #include <QWidget>
+#include <algorithm>
 
 namespace koravel {
 
@@ -19,15 +20,22 @@ void AccountWarn(const QString& text) {
 bool AccountPageReady(web::Browser& browser) { return WaitIpatPage(browser, 1000) && !IpatPageFailed(browser); }
 
 QString CheckNyukinGaku(const QString& text, qint64& yen) {
-    const std::optional<Money> amount = Money::Parse(text.trimmed());
-    if (!amount)
+    const QString typed = text.trimmed();
+    if (!Money::Parse(typed))
         return QStringLiteral("入金額が不正です。");
-    if (*amount < Money::FromWhole(100) || *amount > Money::FromWhole(999999900))
+    // The whole part and whether any digit after the point is not 0, from the text itself:
+    // a fraction past four decimals is lost in the number.
+    const qsizetype point = typed.indexOf(u'.');
+    const QString wholeText = point < 0 ? typed : typed.left(point);
+    const bool fraction = point >= 0 && std::any_of(typed.begin() + point + 1, typed.end(), [](QChar c) { return c != u'0'; });
+    const std::optional<Money> whole = Money::Parse(wholeText);
+    if (!whole || *whole < Money::FromWhole(100) || *whole > Money::FromWhole(999999900) ||
+        (*whole == Money::FromWhole(999999900) && fraction))
         return QStringLiteral("入金額は100円 ～ 999999900円で指定してください。");
-    const qint64 whole = amount->roundWhole();
-    if (Money::FromWhole(whole) != *amount || whole % 100 != 0)
+    const qint64 wholeYen = whole->roundWhole();
+    if (fraction || wholeYen % 100 != 0)
         return QStringLiteral("入金額は100円単位で指定してください。");
-    yen = whole;
+    yen = wholeYen;
     return QString();
 }
 

@@ -1,5 +1,6 @@
 #include "ipat/IpatTohyo.h"
 
+#include "betting/BetTypes.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
@@ -34,6 +35,17 @@ int digits(const QString& text) {
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle); }
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+
+// An amount with its fraction as it stands, the whole part grouped: "100.5", "6,553,600".
+QString amountText(Money amount) {
+    const QString plain = amount.toString();
+    const qsizetype point = plain.indexOf(u'.');
+    if (point < 0)
+        return amount.toGrouped();
+    const bool negative = plain.startsWith(u'-');
+    const QString whole = Money::Parse(plain.mid(negative ? 1 : 0, point - (negative ? 1 : 0))).value_or(Money()).toGrouped();
+    return (negative ? QStringLiteral("-") : QString()) + whole + plain.mid(point);
+}
 
 bool inSlotRange(const QString& name) {
     const QString n = name.toLower();
@@ -99,12 +111,24 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
             badCode();
         map |= quint64(1) << (56 - (l * 18 + legs[l]));
     }
+    // A horse runs in one leg only (枠連 may name a frame twice); the unordered types list
+    // their legs in ascending order.
+    const bool ordered = type == 6 || type == 8;
+    for (int l = 1; l < legs.size(); ++l) {
+        for (int e = 0; e < l; ++e)
+            if (legs[e] == legs[l] && type != 3)
+                slotFault(QStringLiteral("同じ馬番が重なる買目は投票できません（%1 %2）。")
+                              .arg(KachishikiName(type), KaimeDisplay(type, code)));
+        if (!ordered && legs[l - 1] > legs[l])
+            slotFault(QStringLiteral("買目の番号が小さい順に並んでいません（%1 %2）。")
+                          .arg(KachishikiName(type), KaimeDisplay(type, code)));
+    }
     if (!row.hasAmount)
         slotFault(QStringLiteral("購入金額が指定されていません。"));
     const std::int64_t raw = row.konyuKin.raw();
     if (raw < 0 || raw % kYen100 != 0 || raw / kYen100 > 0xFFFF)
         slotFault(QStringLiteral("購入金額は100円単位、1点6,553,500円以下で指定してください（%1円）。")
-                      .arg(row.konyuKin.toGrouped()));
+                      .arg(amountText(row.konyuKin)));
     const int weekday = day.dayOfWeek() % 7 + 1;  // Sunday 1 ... Saturday 7
     return QStringLiteral("10") + two(slot - 1) + QString::number(jyo, 16).toUpper() +
            QString::number(raceNo, 16).toUpper() + QString::number(weekday) + QStringLiteral("0") +

@@ -137,6 +137,7 @@ TEST_F(OddsPageTest, OpensOnTheWinOddsByOddsWithAnEmptyTable) {
     EXPECT_EQ(kaime()->model()->rowCount(), 0);
     EXPECT_EQ(totals(), QStringList({"0 点", "0.00 %", "0.00 %", "0 円", "0 円", "0 円"}));
     EXPECT_TRUE(button("cmdAddShitei")->isEnabled());
+    EXPECT_EQ(button("cmdAddShitei")->text(), QStringLiteral("選択買目追加"));
     EXPECT_TRUE(button("cmdTohyo")->isEnabled());
     EXPECT_FALSE(button("cmdLostGet")->isEnabled());    // neither is the ledger
     EXPECT_TRUE(button("cmdChoseiSettei")->isEnabled());
@@ -194,11 +195,11 @@ TEST_F(OddsPageTest, AddingTheSelectionAllocatesItAndClearsIt) {
     EXPECT_EQ(totals(), QStringList({"2 点", "202.31 %", "182.08 %", "200 円", "0 円", "-200 円"}));
     EXPECT_EQ(columnOf(odds(), 1), QStringList(5, kSentakuOff));
 
-    // The same selection again adds nothing: a combination is never bought twice.
+    // The same selection again is appended again, beside a new one.
     add({0, 1, 2});
-    ASSERT_EQ(gKaimeHyo.size(), 3u);
-    EXPECT_EQ(columnOf(kaime(), 2), QStringList({"02", "01", "05"}));
-    EXPECT_EQ(totals()[0], QStringLiteral("3 点"));
+    ASSERT_EQ(gKaimeHyo.size(), 5u);
+    EXPECT_EQ(columnOf(kaime(), 2), QStringList({"02", "01", "02", "01", "05"}));
+    EXPECT_EQ(totals()[0], QStringLiteral("5 点"));
 }
 
 TEST_F(OddsPageTest, ElevenLinesThenTheScrollBar) {

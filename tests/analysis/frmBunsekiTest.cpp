@@ -285,6 +285,18 @@ TEST_F(frmBunsekiTest, GraphButtonsRefuseWithoutOdds) {
     delete FindForm(QStringLiteral("frmGra"));
 }
 
+TEST_F(frmBunsekiTest, TheLedgerButtonsOpenTheLedgerOnceAClick) {
+    QStringList modes;  // gLostGetMode at each opening
+    RegisterCommand(QStringLiteral("frmShushi"), [&] { modes << gLostGetMode; });
+    frmBunseki& s = open("01");
+    s.optChk2[2]->click();
+    ASSERT_TRUE(s.cmdLostGet->isEnabled());
+    s.cmdLostGet->click();
+    EXPECT_EQ(modes, QStringList{QStringLiteral("1")});
+    s.cmdRecordShushi->click();
+    EXPECT_EQ(modes, QStringList({QStringLiteral("1"), QString()}));
+}
+
 TEST_F(frmBunsekiTest, EachAllocationMethodShowsItsOwnInputs) {
     frmBunseki& s = open("01");
     struct Case {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 using namespace koravel;
 
@@ -65,14 +67,16 @@ HaibunInputs inputs(int method, std::optional<int> unit, const char* total, cons
     return in;
 }
 
-// Every row, winning at its purchase odds, returns the whole stake plus the goal.
+// Every row, winning at its purchase odds (100 without), returns the whole stake plus the goal.
 bool recovers(const KaimeHyo& t, int p, Money goal) {
     Money total;
     for (const auto& r : t)
         total += NumberText(r.KonyuKin);
-    for (const auto& r : t)
-        if (NumberText(r.KonyuOdds) * ChoseiRitu(p) * NumberText(r.KonyuKin) - total < goal)
+    for (const auto& r : t) {
+        const Money k = NumberText(r.KonyuOdds);
+        if ((k.isZero() ? Money::FromWhole(100) : k * ChoseiRitu(p)) * NumberText(r.KonyuKin) - total < goal)
             return false;
+    }
     return true;
 }
 
@@ -127,6 +131,15 @@ TEST(AllocationTest, MethodsSetAmountsPayoutsAndWarnings) {
          table({{"4.0", nullptr, "0"}, {"4.0", nullptr, "0"}}), {"500", "500"}, {"0", "0"}, {}, 1},
         {"loss recovery: profit 1001.5 rounds to 1002", inputs(2, 100, "", "0", "1001.5", 0),
          table({{"4.0", nullptr, "0"}, {"4.0", nullptr, "0"}}), {"600", "600"}, {"0", "0"}, {}, 2},
+        {"loss recovery: 4.0 and 5.0 at 30 % recover 20,000,000 in 102,017 passes",
+         inputs(2, 100, "", "20000000", "0", 30), table({{"4.0", nullptr, "0"}, {"5.0", nullptr, "0"}}),
+         {"20000000", "16000000"}, {"0", "0"}, {}, 102017},
+        {"loss recovery: a loss too large to hold", inputs(2, 100, "", "99999999999999999999", "2000"),
+         table({{"4.0", nullptr, "0"}, {"5.0", nullptr, "0"}}), {"0", "0"}, {"", ""}, kMsgRieki, 0},
+        {"loss recovery: a profit too large to hold, with separators", inputs(2, 100, "", "0", "99,999,999,999,999,999,999"),
+         table({{"4.0", nullptr, "0"}}), {"0"}, {""}, kMsgRieki, 0},
+        {"loss recovery: loss and profit each held, their sum not", inputs(2, 100, "", "922337203685476", "922337203685476"),
+         table({{"4.0", nullptr, "0"}}), {"0"}, {""}, kMsgRieki, 0},
         {"loss recovery: latest odds 0.0 block it", inputs(2, 100, "", "0", "2000"),
          table({{"0.0", nullptr, "0"}, {"50.0", nullptr, "0"}}), {"0", "0"}, {"", ""}, kMsgKaisyu, 0},
         {"loss recovery: purchase odds that cannot recover are refused", inputs(2, 100, "", "0", "2000"),
@@ -171,7 +184,7 @@ TEST(AllocationTest, EmptyTableChangesNothing) {
     }
 }
 
-// The top-up lets window events run before each pass; what they do takes effect in the next pass.
+// The top-up lets window events run between its steps; what they do takes effect in the next one.
 TEST(AllocationTest, TopUpFollowsChangesMadeWhileEventsRun) {
     struct Case {
         const char* name;
@@ -199,6 +212,7 @@ TEST(AllocationTest, TopUpFollowsChangesMadeWhileEventsRun) {
             c.during(t, in, ++calls);
             last = in;
         };
+        hooks.slice = 1;  // events before every step
         const HaibunResult r = CalcHaibun(t, inputs(2, 100, "", "0", "2000"), hooks);
         EXPECT_EQ(r.warning.value_or(QString()), c.warning);
         if (c.amounts.isEmpty() && !t.empty()) {
@@ -220,15 +234,111 @@ TEST(AllocationTest, TopUpThatWouldNotEndIsRefused) {
     EXPECT_EQ(r.warning.value_or(QString()), kMsgKaisyu);
     EXPECT_EQ(amounts(t), QStringList({"0", "0"}));
     EXPECT_EQ(yields, 0);
+}
 
-    // The bound on passes, should a top-up still run on: refused in the same way.
-    t = table({{"4.0", nullptr, "0"}, {"5.0", nullptr, "0"}});
-    hooks.maxPasses = 3;
-    r = CalcHaibun(t, inputs(2, 100, "", "0", "2000"), hooks);
-    EXPECT_EQ(r.warning.value_or(QString()), kMsgKaisyu);
-    EXPECT_EQ(r.passes, 3);
-    EXPECT_EQ(amounts(t), QStringList({"0", "0"}));
-    EXPECT_EQ(payouts(t), QStringList({"", ""}));
+// The top-up is refused exactly where the sum of 1 / (purchase odds x factor) reaches 1.
+TEST(AllocationTest, TopUpIsRefusedOnlyWhereTheInverseSumReachesOne) {
+    const struct Case {
+        const char* name;
+        KaimeHyo rows;
+        int p;
+        bool refused;
+    } cases[] = {
+        {"2.0 and 2.0 without reduction: the sum is 1", table({{"4.0", "2.0", "0"}, {"5.0", "2.0", "0"}}), 0, true},
+        {"2.0 and 2.0001: just below 1", table({{"4.0", "2.0", "0"}, {"5.0", "2.0001", "0"}}), 0, false},
+        {"5.0 and 5.0 at 50 %: adjusted 2.5 and 2.5", table({{"5.0", nullptr, "0"}, {"5.0", nullptr, "0"}}), 50, false},
+        {"a row at purchase odds 1.0", table({{"5.0", "1.0", "0"}, {"50.0", nullptr, "0"}}), 0, true},
+        {"a row without purchase odds counts 1/100", table({{"4.0", "0", "0"}, {"5.0", "1.02", "0"}}), 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KaimeHyo t = c.rows;
+        const HaibunResult r = CalcHaibun(t, inputs(2, 100, "", "0", "2000", c.p), {});
+        EXPECT_EQ(r.warning.value_or(QString()), c.refused ? kMsgKaisyu : QString());
+        if (c.refused)
+            EXPECT_EQ(amounts(t), QStringList(qsizetype(t.size()), QStringLiteral("0")));
+        else
+            EXPECT_TRUE(recovers(t, c.p, Money::FromWhole(2000)));
+    }
+}
+
+// The top-up taken in steps gives what StepRuisonKaishu gives pass by pass, rounding
+// included, on random tables (amounts with fractions among them) and in slices of any size.
+TEST(AllocationTest, TopUpInStepsEqualsThePassByPassTopUp) {
+    std::mt19937 random(20261216);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    int compared = 0;
+    for (int round = 0; round < 800; ++round) {
+        KaimeHyo t;
+        const int rows = pick(1, 7);
+        const int p = pick(0, 6) == 0 ? 0 : pick(1, 30);
+        double inverse = 0;
+        for (int i = 0; i < rows; ++i) {
+            KaimeHyoRec r = table({{"1.0", nullptr, ""}}).front();
+            const int tenths = pick(0, 9) == 0 ? 0 : pick(11, pick(0, 1) ? 100 : 1500);
+            r.KonyuOdds = Money::FromRaw(std::int64_t(tenths) * 1000).toString();
+            r.SaishinOdds = r.KonyuOdds;
+            r.HaraiTanka = pick(0, 1) ? QStringLiteral("0") : pick(0, 1) ? QString() : QStringLiteral("1230");
+            // Whole hundreds mostly; now and then an amount a user typed, with a fraction.
+            const std::int64_t raw = pick(0, 3) == 0 ? std::int64_t(pick(0, 5000000)) * 10 : std::int64_t(pick(0, 80)) * 1000000;
+            r.KonyuKin = Money::FromRaw(raw).toString();
+            inverse += tenths == 0 ? 0.01 : 1.0 / (NumberText(r.KonyuOdds) * ChoseiRitu(p)).toDouble();
+            t.push_back(r);
+        }
+        if (inverse > 0.85)
+            continue;  // too slow pass by pass, or never ends
+        HaibunInputs in = inputs(2, 100, "", "", "", p);
+        // Now and then a long top-up, where rows take turns for thousands of passes.
+        const bool longOne = rows <= 4 && pick(0, 39) == 0;
+        in.lostKin = QString::number(longOne ? pick(1000000, 3000000) : pick(0, 3) ? pick(0, 60000) : pick(0, 300000));
+        in.rieki = pick(0, 1) ? QString::number(pick(0, 5000)) + QStringLiteral(".5") : QStringLiteral("x");
+
+        KaimeHyo reference = t;
+        std::int64_t passes = 0;
+        do
+            ++passes;
+        while (StepRuisonKaishu(reference, in) != 0);
+
+        SCOPED_TRACE(round);
+        KaimeHyo whole = t;
+        const TopUpRun run = RunRuisonKaishu(whole, in, std::numeric_limits<std::int64_t>::max());
+        EXPECT_EQ(run.end, TopUpRun::Ended);
+        EXPECT_EQ(run.passes, passes);
+        EXPECT_EQ(amounts(whole), amounts(reference));
+        EXPECT_EQ(payouts(whole), payouts(reference));
+
+        KaimeHyo sliced = t;
+        std::int64_t slicedPasses = 0;
+        for (TopUpRun part{TopUpRun::Paused, 0}; part.end != TopUpRun::Ended;) {
+            part = RunRuisonKaishu(sliced, in, pick(1, 20));
+            ASSERT_NE(part.end, TopUpRun::Endless);
+            slicedPasses += part.passes;
+        }
+        EXPECT_EQ(slicedPasses, passes);
+        EXPECT_EQ(amounts(sliced), amounts(reference));
+        ++compared;
+    }
+    EXPECT_GT(compared, 400);
+}
+
+// A top-up lets window events run between slices of its work; the slices change nothing
+// of the result.
+TEST(AllocationTest, ATopUpLetsEventsRunBetweenSlices) {
+    const HaibunInputs in = inputs(2, 100, "", "20000000", "0", 30);
+    QStringList shown;
+    for (const std::int64_t slice : {std::int64_t(16), std::numeric_limits<std::int64_t>::max()}) {
+        KaimeHyo t = table({{"4.0", nullptr, "0"}, {"5.0", nullptr, "0"}});
+        int yields = 0;
+        HaibunHooks hooks;
+        hooks.yield = [&](HaibunInputs&) { ++yields; };
+        hooks.slice = slice;
+        const HaibunResult r = CalcHaibun(t, in, hooks);
+        EXPECT_EQ(r.passes, 102017);
+        EXPECT_EQ(amounts(t), QStringList({"20000000", "16000000"}));
+        shown << QString::number(yields);
+    }
+    EXPECT_GT(shown[0].toInt(), 1) << shown.join(u' ').toStdString();
+    EXPECT_EQ(shown[1], QStringLiteral("1"));
 }
 
 TEST(AllocationTest, NoSecondAllocationSortOrClearWhileTheTopUpRuns) {

@@ -32,6 +32,8 @@ const char kCases[] = R"([
   "rows": [{"saishin": "4.0", "konyu": "4.0", "tanka": "0"}, {"saishin": "4.0", "konyu": "4.0", "tanka": "0"}]},
  {"name": "no unit chosen", "method": 0, "unit": null, "total": "", "lost": "", "rieki": "", "p": 10,
   "rows": [{"saishin": "4.0", "konyu": "4.0", "tanka": "100"}]},
+ {"name": "loss 20,000,000 at 30 %", "method": 2, "unit": 100, "total": "", "lost": "20000000", "rieki": "0", "p": 30,
+  "rows": [{"saishin": "4.0", "konyu": "4.0", "tanka": "0"}, {"saishin": "5.0", "konyu": "5.0", "tanka": "0"}]},
  {"name": "a top-up that cannot end", "method": 2, "unit": 100, "total": "", "lost": "0", "rieki": "2000", "p": 10,
   "rows": [{"saishin": "4.0", "konyu": "1.8", "tanka": "0"}, {"saishin": "5.0", "konyu": "1.2", "tanka": "0"}]}
 ])";
@@ -51,6 +53,7 @@ const struct Want {
     {"unit 500 with 0.0", {500, 500}, {"0", "6150"}, nullptr},
     {"half to even", {200, 200}, {"0", "0"}, nullptr},
     {"no unit chosen", {100}, {"100"}, "馬券１単位の金額を選択してください。"},
+    {"loss 20,000,000 at 30 %", {20000000, 16000000}, {"0", "0"}, nullptr},
     {"a top-up that cannot end", {0, 0}, {"", ""}, "調整平均回収率が100%を超えるように買目を選択してください。"},
 };
 

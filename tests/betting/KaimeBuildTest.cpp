@@ -160,7 +160,7 @@ TEST_F(KaimeBuildTest, WorkListOrdersAndPayouts) {
     EXPECT_TRUE(LoadKaimeOdds(kRaceA, 8, KaimeOrder::Kaime).empty());
 }
 
-TEST_F(KaimeBuildTest, AppendsOnceWhicheverWindowAddedFirst) {
+TEST_F(KaimeBuildTest, AppendsEveryCombinationThoseTheTableHoldsAgain) {
     addUmaren();
     const KaimeOdds odds = LoadKaimeOdds(kRaceA, 4, KaimeOrder::Kaime);
     KaimeHyo table(1);
@@ -169,18 +169,19 @@ TEST_F(KaimeBuildTest, AppendsOnceWhicheverWindowAddedFirst) {
     table[0].KonyuKin = QStringLiteral("500");
     KaimeAppender appender(table);
     const QString name = QStringLiteral("馬連");
-    EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0102"), odds), AppendResult::InTable);
+    EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0102"), odds), AppendResult::Appended);
     EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0103"), odds), AppendResult::Appended);
-    EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0103"), odds), AppendResult::InTable);
+    EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0103"), odds), AppendResult::Appended);
     EXPECT_EQ(appender.AppendKaime(4, name, QStringLiteral("0106"), odds), AppendResult::NotFound);
-    // The same code of another bet type is another combination.
     EXPECT_EQ(appender.AppendRow(5, QStringLiteral("ワイド"), *odds.find(QStringLiteral("0102"))), AppendResult::Appended);
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 5u);
+    QStringList codes;
+    for (const KaimeHyoRec& r : table)
+        codes << QString::number(r.Shubetu) + u':' + r.Kaime;
+    EXPECT_EQ(codes, QStringList({"4:0102", "4:0102", "4:0103", "4:0103", "5:0102"}));
     EXPECT_EQ(table[0].KonyuKin, QStringLiteral("500"));
-    const KaimeHyoRec& r = table[1];
-    EXPECT_EQ(r.Shubetu, 4);
+    const KaimeHyoRec& r = table[2];
     EXPECT_EQ(r.Kachishiki, name);
-    EXPECT_EQ(r.Kaime, QStringLiteral("0103"));
     EXPECT_EQ(r.KonyuOdds, QStringLiteral("3"));
     EXPECT_EQ(r.SaishinOdds, QStringLiteral("3"));
     EXPECT_EQ(r.OddsHendo, QStringLiteral("－"));
@@ -188,7 +189,7 @@ TEST_F(KaimeBuildTest, AppendsOnceWhicheverWindowAddedFirst) {
     EXPECT_TRUE(r.Haraimodoshi.isEmpty());
     EXPECT_EQ(r.HaraiTanka, QStringLiteral("0"));
     EXPECT_EQ(r.HenkanFlag, QStringLiteral("0"));
-    EXPECT_EQ(appender.appended(), 2);
+    EXPECT_EQ(appender.appended(), 4);
 }
 
 TEST_F(KaimeBuildTest, BuilderResultsAndMessages) {
@@ -252,7 +253,7 @@ TEST_F(KaimeBuildTest, EveryCombinationMissingStillGoesOn) {
     EXPECT_TRUE(table.empty());
 }
 
-TEST_F(KaimeBuildTest, ABuildAgainAppendsOnlyWhatIsNew) {
+TEST_F(KaimeBuildTest, ABuildAgainAppendsWhatItFormsWhateverTheTableHolds) {
     addUmaren();
     AddOdds(kRaceA, 4, QStringLiteral("0106"), 0.0);
     KaimeBuildInput in;
@@ -265,10 +266,10 @@ TEST_F(KaimeBuildTest, ABuildAgainAppendsOnlyWhatIsNew) {
     in.horses = {1, 2, 6};
     EXPECT_EQ(MakeBoxKaime(table, kRaceA, in, recorder()), 0);
     EXPECT_EQ(warnings, QStringList{QStringLiteral("欠場馬の組み合わせは除外しました。")});  // 0206
-    EXPECT_EQ(codes(table), QStringList({"0102", "0106"}));
+    EXPECT_EQ(codes(table), QStringList({"0102", "0102", "0106"}));
     // Odds 0 are appended as they are.
-    EXPECT_EQ(table[1].KonyuOdds, QStringLiteral("0"));
-    EXPECT_EQ(table[1].SaishinOdds, QStringLiteral("0"));
+    EXPECT_EQ(table[2].KonyuOdds, QStringLiteral("0"));
+    EXPECT_EQ(table[2].SaishinOdds, QStringLiteral("0"));
 }
 
 TEST_F(KaimeBuildTest, NothingIsAppendedWhileTheTableIsAllocated) {

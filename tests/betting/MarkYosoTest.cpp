@@ -237,16 +237,18 @@ TEST_F(frmMarkYosoTest, ExpandAppendsTheListedCombinationsThenWarnsOfTheMissing)
     EXPECT_EQ(gKaimeHyo[0].KonyuOdds, QStringLiteral("12.5"));
     EXPECT_EQ(gKaimeHyo[0].KonyuKin, QStringLiteral("100"));
 
-    // The exactas behind them; a second expansion adds nothing the table holds already.
+    // The exactas behind them; a second expansion appends them all again.
     boxes.clear();
     f.optYosoKachishiki[1]->click();
     f.cmdTenkai->click();
     f.cmdTenkai->click();
     EXPECT_TRUE(boxes.shown().empty());
-    ASSERT_EQ(gKaimeHyo.size(), 62u);
-    EXPECT_EQ(gKaimeHyo[20].Kaime, QStringLiteral("0502"));
-    EXPECT_EQ(gKaimeHyo[20].Kachishiki, QStringLiteral("馬単"));
-    EXPECT_EQ(gKaimeHyo[61].Kaime, QStringLiteral("0314"));
+    ASSERT_EQ(gKaimeHyo.size(), 104u);
+    for (size_t second : {size_t(20), size_t(62)}) {
+        EXPECT_EQ(gKaimeHyo[second].Kaime, QStringLiteral("0502"));
+        EXPECT_EQ(gKaimeHyo[second].Kachishiki, QStringLiteral("馬単"));
+        EXPECT_EQ(gKaimeHyo[second + 41].Kaime, QStringLiteral("0314"));
+    }
     EXPECT_EQ(screen.calc, 3);
     EXPECT_EQ(screen.hyo, 3);
 

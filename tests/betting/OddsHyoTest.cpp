@@ -79,7 +79,12 @@ TEST_F(OddsHyoTest, MarksOfEachBetType) {
     } cases[] = {
         {1, "01", "3", "▲"},
         {4, "0102", "13", "◎▲"},        // ascending codes
-        {5, "0106", " 3", "　▲"},        // horse 6 has no mark
+        {5, "0106", "3", "▲　"},         // horse 6 has no mark: nothing of it
+        {6, "0601", "3", "▲　"},
+        {8, "060701", "3", "▲　　"},
+        {1, "06", "", "　"},
+        {7, "060701", "XXX", "　　　"},  // two horses without a mark are equal
+        {7, "010206", "13", "◎▲　"},
         {6, "0102", "31", "▲◎"},        // finishing order
         {7, "030405", "XXX", "　　　"},  // two equal marks
         {7, "010205", "123", "◎○▲"},
@@ -163,7 +168,7 @@ TEST_F(OddsHyoTest, ARaceChangeLeavesNothingOfTheRaceBefore) {
     EXPECT_EQ(gOddsHyo.front().Sentaku, kSentakuOff);
     EXPECT_EQ(gOddsHyo.front().Odds1, QStringLiteral("3.5"));
     EXPECT_EQ(gOddsHyo.front().HaraiTanka, QStringLiteral("0"));
-    EXPECT_EQ(gOddsHyo.front().Mark, QStringLiteral(" "));
+    EXPECT_EQ(gOddsHyo.front().Mark, QString());
     // Another bet type of the same race.
     LoadOddsHyo(gOddsHyo, kRaceB, 8, QStringLiteral("2"));
     EXPECT_TRUE(gOddsHyo.empty());

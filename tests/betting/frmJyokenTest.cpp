@@ -242,12 +242,12 @@ TEST_F(frmJyokenTest, EachPatternAppendsItsCombinations) {
             EXPECT_EQ(r.Kachishiki, KachishikiName(c.type));
             EXPECT_EQ(r.KonyuKin, QStringLiteral("100"));
         }
-        // Pressed again: nothing is bought twice, the table is allocated again.
+        // Pressed again: every combination is appended a second time, the table allocated again.
         boxes.clear();
         for (int i = 0; i < c.warnings.size(); ++i)
             boxes.expect();
         ok();
-        EXPECT_EQ(codes(), c.rows);
+        EXPECT_EQ(codes(), c.rows + c.rows);
         EXPECT_EQ(screen.calc, calcBefore + 2);
     }
     EXPECT_EQ(GetSetting(QStringLiteral("cboNinkiTo4")), QStringLiteral("2"));

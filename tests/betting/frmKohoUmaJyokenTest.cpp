@@ -338,12 +338,13 @@ TEST_F(frmKohoUmaJyokenTest, CandidatesExpandIntoTheAllocationTable) {
         for (const KaimeHyoRec& r : gKaimeHyo)
             EXPECT_FALSE(r.KonyuKin.isEmpty()) << r.Kaime.toStdString();
 
-        // The head box holds a pair the table has: it is not added twice.
+        // The head box holds a pair the table has: it is appended again.
         boxes.clear();
         boxes.expect(vbNo);
         f.cmdTenkai[2]->click();
         EXPECT_EQ(boxes.shown().size(), 1u);
-        EXPECT_EQ(gKaimeHyo.size(), 5u);
+        EXPECT_EQ(kaime(), QStringList({"馬連:0102", "馬連:0103", "馬連:0203", "ワイド:0102", "ワイド:0203", "馬連:0102"}));
+        EXPECT_EQ(total("lblKaimeSuu"), QStringLiteral("6 点"));
 
         // Clearing first leaves only the new rows.
         boxes.clear();

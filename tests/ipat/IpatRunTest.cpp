@@ -37,6 +37,8 @@ TEST(MakeTohyoSlotTest, SlotsAndHorseMaps) {
         {1, {"20080602", "09", "01"}, {"5", "0118", yen(0)}, "100091205800000001000000000"},
         // ３連複 01-02-03: one bit in each leg.
         {1, {"20080603", "02", "03"}, {"7", "010203", yen(500)}, "100023307800010000200000005"},
+        // 枠連 1-1: a frame may stand twice.
+        {1, {"20080602", "09", "01"}, {"3", "11", yen(100)}, "100091203800020000000000001"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MakeTohyoSlot(c.slot, c.race, c.row), c.slotText) << c.row.kaime.toStdString();
@@ -58,6 +60,16 @@ TEST(MakeTohyoSlotTest, RefusesWhatTheSlotCannotHold) {
         {1, race, {"1", "00", yen(100)}},
         {1, race, {"1", "1a", yen(100)}},
         {1, race, {"3", "19", yen(100)}},                     // no frame 9
+        {1, race, {"4", "0101", yen(100)}},                   // a horse twice
+        {1, race, {"5", "1818", yen(100)}},
+        {1, race, {"6", "0505", yen(100)}},
+        {1, race, {"7", "010201", yen(100)}},
+        {1, race, {"8", "030303", yen(100)}},
+        {1, race, {"3", "21", yen(100)}},                     // legs of an unordered type out of order
+        {1, race, {"4", "0201", yen(100)}},
+        {1, race, {"5", "1817", yen(100)}},
+        {1, race, {"7", "010302", yen(100)}},
+        {1, race, {"7", "030201", yen(100)}},
         {1, race, {"4", "012", yen(100)}},                    // short code
         {1, race, {"8", "0102", yen(100)}},
         {1, race, {"9", "01", yen(100)}},                     // no bet type 9
