@@ -6,13 +6,12 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Looks.h"
 #include "racedata/CodeTable.h"
-#include "racedata/JVDownload.h"
+#include "racedata/DayImport.h"
 #include "racedata/JVMessage.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QDate>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -131,33 +130,6 @@ public:
 
 private:
     frmBunseki& screen_;
-};
-
-// The importers keep the records of the current race: while the refresh
-// downloads, that is the race of the screen. Afterwards each global goes back
-// to what it held, unless someone else has changed it meanwhile.
-class CurrentRace {
-public:
-    explicit CurrentRace(const RaceKey& race)
-        : race_(race), saved_{gKaisaibi, gKaijyoNo, gRaceNo} {
-        gKaisaibi = race.kaisaibi;
-        gKaijyoNo = race.kaijyoNo;
-        gRaceNo = race.raceNo;
-    }
-    ~CurrentRace() {
-        if (gKaisaibi == race_.kaisaibi)
-            gKaisaibi = saved_.kaisaibi;
-        if (gKaijyoNo == race_.kaijyoNo)
-            gKaijyoNo = saved_.kaijyoNo;
-        if (gRaceNo == race_.raceNo)
-            gRaceNo = saved_.raceNo;
-    }
-    CurrentRace(const CurrentRace&) = delete;
-    CurrentRace& operator=(const CurrentRace&) = delete;
-
-private:
-    RaceKey race_;
-    RaceKey saved_;
 };
 
 class HeaderPart : public BunsekiPart {
@@ -373,56 +345,8 @@ void HeaderPart::Refresh(frmBunseki& s) {
 // The stored race data of the last two weeks and the six real-time downloads
 // of the race; false when an open or the download wait ended the command.
 bool HeaderPart::download(frmBunseki& s) {
-    const RaceKey race = s.race();
-    const CurrentRace current(race);
     ScreenWindow window(s);
-    JVCommand command(s.jvLink(), window);
-    const QString day = race.kaisaibi;
-    const QString raceKey = day + race.kaijyoNo + race.raceNo;
-
-    const auto deleteOdds = [&] {
-        DB().execute(QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?"),
-                     {day, race.kaijyoNo, race.raceNo});
-    };
-    const QVariantList raceRows{race.year(), race.monthDay(), race.kaijyoNo, race.raceNo};
-    const QString from = QDate::fromString(day, QStringLiteral("yyyyMMdd")).addDays(-14).toString(QStringLiteral("yyyyMMdd")) +
-                         QStringLiteral("000000");
-    const bool stored = command.stored(QStringLiteral("RACE"), from, [&] {
-        DB().execute(QStringLiteral("DELETE FROM RACE WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
-                     raceRows);
-        DB().execute(QStringLiteral("DELETE FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ?"),
-                     raceRows);
-        deleteOdds();
-        gOddsGet = QStringLiteral("1");
-    });
-    if (!stored)
-        return false;
-
-    const auto deleteDayNotes = [&] {
-        DB().execute(QStringLiteral("DELETE FROM TENKO_BABA WHERE Year = ? AND MonthDay = ?"),
-                     {race.year(), race.monthDay()});
-        DB().execute(QStringLiteral("DELETE FROM HASSOU_JIKOKU_CHANGE WHERE Year = ? AND MonthDay = ?"),
-                     {race.year(), race.monthDay()});
-    };
-    const struct {
-        const char* spec;
-        const QString& key;
-        std::function<void()> deletes;
-    } realtime[] = {
-        {"0B12", day, {}},
-        {"0B30", raceKey, deleteOdds},
-        {"0B11", day, {}},
-        {"0B14", day, deleteDayNotes},
-        {"0B13", day, {}},
-        {"0B41", raceKey, {}},
-    };
-    for (const auto& r : realtime)
-        if (!command.realtime(QLatin1String(r.spec), r.key, r.deletes))
-            return false;
-
-    s.lblMsg->clear();
-    command.finish();
-    return true;
+    return ImportRace(s.jvLink(), window, s.race());
 }
 
 }  // namespace

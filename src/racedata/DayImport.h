@@ -1,7 +1,8 @@
 #pragma once
 
-// The race list's two import commands, without the window: the yearly
-// schedule and the latest information of one meeting day.
+// The import commands without their windows: the race list's yearly schedule
+// and latest information of one meeting day, and the analysis screen's latest
+// information of one race.
 
 #include <QString>
 
@@ -9,6 +10,7 @@ namespace koravel {
 
 class JVLink;
 class JVWindow;
+struct RaceKey;
 
 // "年間スケジュール取得": the stored "YSCH" read from 2000 on; each year read replaces
 // that year's schedule. False when the download ended the command (its message
@@ -22,5 +24,13 @@ bool ImportYearSchedule(JVLink& jv, JVWindow& window);
 // `timeSeries` "0B41" race by race. The label ends empty, or with the reads that
 // failed. False when a download ended the command early.
 bool ImportMeetingDay(JVLink& jv, JVWindow& window, const QString& day, bool odds, bool timeSeries);
+
+// "最新情報取得" for one race, `race` being the current race meanwhile: the stored
+// "RACE" read from 14 days before (the race's race, runner and odds rows
+// deleted first, `gOddsGet` set to "1"), then the real-time "0B12", "0B30" (the race's odds
+// deleted again), "0B11", "0B14" (the day's weather and post-time changes deleted),
+// "0B13", "0B41". The label ends empty, or with the reads that failed. False when
+// a download ended the command early.
+bool ImportRace(JVLink& jv, JVWindow& window, const RaceKey& race);
 
 }  // namespace koravel
