@@ -135,6 +135,25 @@ const OddsHyoRec* KaimeOdds::find(const QString& kaime) const {
     return it == index_.constEnd() ? nullptr : &rows_[size_t(it.value())];
 }
 
+std::vector<JyokenUma> LoadJyokenUma(const RaceKey& race, int lastUmaban) {
+    auto rs = DB().query(QStringLiteral("SELECT Umaban, Bamei, IJyoCD FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND "
+                                        "JyoCD = ? AND RaceNum = ? ORDER BY Umaban"),
+                         {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo});
+    std::vector<JyokenUma> runners;
+    while (rs.next()) {
+        JyokenUma u;
+        u.uma = rs.str(0).trimmed();
+        bool ok = false;
+        u.umaban = u.uma.toInt(&ok);
+        if (u.uma == QLatin1String("00") || !ok || u.umaban < 1 || u.umaban > lastUmaban)
+            continue;
+        u.bamei = rs.str(1).trimmed();
+        u.torikeshi = rs.str(2).trimmed() == QLatin1String("1");
+        runners.push_back(std::move(u));
+    }
+    return runners;
+}
+
 KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
     const std::optional<HaraiRow> harai = ReadHaraiRow(race);
     const HaraiRow* payouts = harai ? &*harai : nullptr;

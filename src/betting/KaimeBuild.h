@@ -36,6 +36,18 @@ private:
     QHash<QString, qsizetype> index_;
 };
 
+// One runner of the condition window's lists.
+struct JyokenUma {
+    int umaban = 0;    // 1 to the window's last number
+    QString uma;       // the horse number as stored, trimmed
+    QString bamei;     // trimmed
+    bool torikeshi = false;  // scratched (IJyoCD "1")
+};
+
+// The race's runners by horse number; rows numbered "00", not a number or
+// outside 1..`lastUmaban` are left out.
+std::vector<JyokenUma> LoadJyokenUma(const RaceKey& race, int lastUmaban);
+
 // Reads the work list of bet type `shubetu` of the race in the given order.
 KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order);
 

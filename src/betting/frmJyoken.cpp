@@ -255,34 +255,24 @@ void frmJyoken::Form_Load() {
 
         const YosoMarks marks = LoadYosoMark(race);
         mUmaSuu = 0;
-        auto rs = DB().query(QStringLiteral("SELECT Umaban, Bamei, IJyoCD FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND "
-                                            "JyoCD = ? AND RaceNum = ? ORDER BY Umaban"),
-                             {race.year(), race.monthDay(), race.kaijyoNo, race.raceNo});
-        while (rs.next()) {
-            const QString uma = rs.str(0).trimmed();
-            bool ok = false;
-            const int n = uma.toInt(&ok);
-            if (uma == QLatin1String("00") || !ok || n < 1 || n > kUma)
-                continue;
+        for (const JyokenUma& u : LoadJyokenUma(race, kUma)) {
+            const auto n = size_t(u.umaban);
             ++mUmaSuu;
-            mShown[size_t(n)] = true;
-            const QString bamei = rs.str(1).trimmed();
-            for (QLabel* l : {lblBoxUmaBan[size_t(n)], lblNagashiUmaBan[size_t(n)], lblChakujyunUmaBan[size_t(n)]}) {
-                l->setText(uma);
+            mShown[n] = true;
+            for (QLabel* l : {lblBoxUmaBan[n], lblNagashiUmaBan[n], lblChakujyunUmaBan[n]}) {
+                l->setText(u.uma);
                 l->show();
             }
-            for (QLabel* l : {lblBoxBamei[size_t(n)], lblNagashiBamei[size_t(n)], lblChakujyunBamei[size_t(n)]}) {
-                l->setText(bamei);
+            for (QLabel* l : {lblBoxBamei[n], lblNagashiBamei[n], lblChakujyunBamei[n]}) {
+                l->setText(u.bamei);
                 l->show();
             }
-            const bool scratched = rs.str(2).trimmed() == QLatin1String("1");
-            for (QCheckBox* c : {chkNo[size_t(n)], chkNagashiNo[size_t(n)], chkTNo1[size_t(n)], chkTNo2[size_t(n)], chkTNo3[size_t(n)]}) {
-                c->setText(marks[size_t(n)]);
-                c->setEnabled(!scratched);
+            for (QCheckBox* c : {chkNo[n], chkNagashiNo[n], chkTNo1[n], chkTNo2[n], chkTNo3[n]}) {
+                c->setText(marks[n]);
+                c->setEnabled(!u.torikeshi);
                 c->show();
             }
         }
-        rs.close();
         // The third column shows only for the triple types.
         for (int i = 1; i <= kUma; ++i)
             chkTNo3[size_t(i)]->hide();
