@@ -5,7 +5,7 @@
 // trio lists that frmKohoUmaJyoken expands into the allocation table. Plain computation.
 
 #include "platform/num/Money.h"
-#include "timeseries/JKSearch.h"
+#include "timeseries/KohoUmaHyo.h"
 
 #include <QString>
 #include <QStringList>

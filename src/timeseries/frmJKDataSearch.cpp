@@ -8,6 +8,7 @@
 #include "shell/ReportError.h"
 #include "timeseries/JKOddsGrid.h"
 #include "timeseries/JKSearch.h"
+#include "timeseries/KohoUmaHyo.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/timeseries/JKFixture.h"
-#include "timeseries/JKSearch.h"
+#include "timeseries/KohoUmaHyo.h"
 #include "timeseries/TimeSeriesForms.h"
 #include "timeseries/frmJKDataSearch.h"
 

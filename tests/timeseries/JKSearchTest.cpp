@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKSearch.h"
+#include "timeseries/KohoUmaHyo.h"
 
 #include <gtest/gtest.h>
 

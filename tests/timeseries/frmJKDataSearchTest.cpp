@@ -7,7 +7,7 @@
 #include "tests/app/MainWindowHarness.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKOddsGrid.h"
-#include "timeseries/JKSearch.h"
+#include "timeseries/KohoUmaHyo.h"
 #include "timeseries/TimeSeriesForms.h"
 #include "platform/ui/Looks.h"
 
