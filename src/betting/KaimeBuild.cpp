@@ -106,7 +106,7 @@ int build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBui
     // A running allocation lets window events run: the table may not grow under it.
     if (KaimeHyoBusy(table))
         return 1;
-    const bool builderType = in.shubetu >= 4 && in.shubetu <= 8;
+    const bool builderType = IsHorseComboType(in.shubetu);
     // The box and the wheel form nothing for the other bet types and say nothing.
     if (!pairsAndTriplesOnly && in.shubetu != 0 && !builderType)
         return 0;
@@ -173,7 +173,7 @@ AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, 
 }
 
 AppendResult KaimeAppender::AppendRow(int shubetu, const QString& kachishiki, const OddsHyoRec& o) {
-    if (shubetu < 1 || shubetu > kShubetuCount)
+    if (!IsShubetu(shubetu))
         throw Error(kSource, 2, QStringLiteral("賭式が正しくありません。"));
     table_.push_back(NewKaimeRow(shubetu, kachishiki, o));
     ++appended_;
@@ -288,7 +288,7 @@ std::vector<QString> ChakujyunCombinations(int k, const std::array<std::vector<i
                 for (int z : f3) {
                     if (z == x || z == y)
                         continue;
-                    if (k == 8) {
+                    if (IsOrderedType(k)) {
                         out.push_back(code(x, y, z));
                         continue;
                     }
@@ -306,7 +306,7 @@ std::vector<QString> ChakujyunCombinations(int k, const std::array<std::vector<i
 
 int MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeBoxKaime", table, race, in, warn, false, [&](const KaimeOdds& odds) {
-        const QString none = in.shubetu >= 7 ? QStringLiteral("３馬以上チェックしてください。") : QStringLiteral("２馬以上チェックしてください。");
+        const QString none = IsTripleType(in.shubetu) ? QStringLiteral("３馬以上チェックしてください。") : QStringLiteral("２馬以上チェックしてください。");
         return appendFormed(table, in, odds, BoxCombinations(in.shubetu, in.horses, in.umaSuu), none, warn);
     });
 }
@@ -335,7 +335,7 @@ bool MakeNinkiKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& 
         warn(QStringLiteral("人気順位の範囲指定が不正です。"));
         return false;
     }
-    if (k < 1 || k > kShubetuCount)
+    if (!IsShubetu(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Ninki);
     if (odds.empty())
@@ -353,7 +353,7 @@ bool MakeOddsKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& n
         warn(QStringLiteral("オッズの範囲指定が不正です。"));
         return false;
     }
-    if (k < 1 || k > kShubetuCount)
+    if (!IsShubetu(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Odds);
     if (odds.empty())
@@ -372,7 +372,7 @@ bool MakeDMKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& nam
         warn(QStringLiteral("DM順位の範囲指定が不正です。"));
         return false;
     }
-    if (k != 1 && k != 2)
+    if (!IsSingleHorseType(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Odds);
     if (odds.empty())
