@@ -81,13 +81,13 @@ std::bitset<kMaxUma + 1> flags(const std::vector<int>& horses) {
 
 const QString kSource = QStringLiteral("basKoravel.MakeKaime");
 
-// Appends the formed codes: 1 with the warning for nothing formed, else 0 (after the
-// leave-out warning when some had no odds row).
-int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& odds, const std::vector<QString>& codes,
+// Appends the formed codes: false with the warning for nothing formed, else true (after
+// the leave-out warning when some had no odds row).
+bool appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& odds, const std::vector<QString>& codes,
                  const QString& noneFormed, const KaimeWarn& warn) {
     if (codes.empty()) {
         warn(noneFormed);
-        return 1;
+        return false;
     }
     KaimeAppender appender(table);
     appender.reserve(codes.size());
@@ -97,20 +97,20 @@ int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& od
             missing = true;
     if (missing)
         warn(kMsgKetsujyo);
-    return 0;
+    return true;
 }
 
 template <typename Form>
-int build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn,
+bool build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn,
           bool pairsAndTriplesOnly, Form&& form) {
     // A running allocation lets window events run: the table may not grow under it.
     if (KaimeHyoBusy(table))
-        return 1;
+        return false;
     const bool builderType = IsHorseComboType(in.shubetu);
     // The box and the wheel form nothing for the other bet types and say nothing.
     if (!pairsAndTriplesOnly && in.shubetu != 0 && !builderType)
-        return 0;
-    int result = 0;
+        return true;
+    bool result = true;
     Guard(QStringLiteral("basKoravel.") + QLatin1String(name), [&] {
         const KaimeOdds odds = builderType ? LoadKaimeOdds(race, in.shubetu, KaimeOrder::Kaime) : KaimeOdds();
         if (odds.empty()) {
@@ -304,21 +304,21 @@ std::vector<QString> ChakujyunCombinations(int k, const std::array<std::vector<i
     return out;
 }
 
-int MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeBoxKaime", table, race, in, warn, false, [&](const KaimeOdds& odds) {
         const QString none = IsTripleType(in.shubetu) ? QStringLiteral("３馬以上チェックしてください。") : QStringLiteral("２馬以上チェックしてください。");
         return appendFormed(table, in, odds, BoxCombinations(in.shubetu, in.horses, in.umaSuu), none, warn);
     });
 }
 
-int MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeNagashiKaime", table, race, in, warn, false, [&](const KaimeOdds& odds) {
         return appendFormed(table, in, odds, NagashiCombinations(in.shubetu, in.horses, in.umaSuu),
                             QStringLiteral("馬番をチェックしてください。"), warn);
     });
 }
 
-int MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeChakujyunKaime", table, race, in, warn, true, [&](const KaimeOdds& odds) {
         return appendFormed(table, in, odds, ChakujyunCombinations(in.shubetu, in.columns, in.umaSuu),
                             QStringLiteral("正しい組合せをチェックしてください。"), warn);

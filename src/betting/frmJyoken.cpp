@@ -481,11 +481,11 @@ void frmJyoken::cmdOK_Click() {
         switch (p) {
         case 1:
             in.horses = checked(chkNo);
-            tail = MakeBoxKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeBoxKaime(gKaimeHyo, race, in, warn);
             break;
         case 2:
             in.horses = checked(chkNagashiNo);
-            tail = MakeNagashiKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeNagashiKaime(gKaimeHyo, race, in, warn);
             break;
         case 3:
             if (t > 0)
@@ -513,7 +513,7 @@ void frmJyoken::cmdOK_Click() {
             // The third column takes part only while it is shown.
             if (!IsTripleType(t))
                 in.columns[2].clear();
-            tail = MakeChakujyunKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeChakujyunKaime(gKaimeHyo, race, in, warn);
             break;
         case 6:
             if (!IsSingleHorseType(t)) {
