@@ -154,8 +154,8 @@ int main(int argc, char** argv) {
             QElapsedTimer clock;
             clock.start();
             QString warning;
-            const int result = MakeBoxKaime(built, race, box, [&](const QString& text) { warning = text; });
-            if (result != 0 || !warning.isEmpty())
+            const bool goesOn = MakeBoxKaime(built, race, box, [&](const QString& text) { warning = text; });
+            if (!goesOn || !warning.isEmpty())
                 throw Error(QStringLiteral("bench_betting"), 4, QStringLiteral("the box was refused: ") + warning);
             CalcHaibun(built, equal, {});
             append = best(append, clock.nsecsElapsed() / 1e9);

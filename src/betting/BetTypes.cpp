@@ -35,7 +35,7 @@ bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == QChar(0x3000); }
 }  // namespace
 
 QString KachishikiName(int shubetu) {
-    return shubetu >= 1 && shubetu <= kShubetuCount ? QString::fromUtf8(kNames[shubetu - 1]) : QString();
+    return IsShubetu(shubetu) ? QString::fromUtf8(kNames[shubetu - 1]) : QString();
 }
 
 int ShubetuOf(const QString& kachishiki) {
@@ -45,7 +45,7 @@ int ShubetuOf(const QString& kachishiki) {
     return 0;
 }
 
-int KaimeLength(int shubetu) { return shubetu >= 1 && shubetu <= kShubetuCount ? kLengths[shubetu - 1] : 0; }
+int KaimeLength(int shubetu) { return IsShubetu(shubetu) ? kLengths[shubetu - 1] : 0; }
 
 bool IsKaimeCode(int shubetu, const QString& kaime) {
     const int length = KaimeLength(shubetu);
@@ -56,7 +56,7 @@ QString KaimeDisplay(int shubetu, const QString& kaime) {
     const QLatin1Char dash('-');
     switch (KaimeLength(shubetu)) {
     case 2:
-        return shubetu == 3 ? kaime.left(1) + dash + kaime.mid(1, 1) : kaime;
+        return IsFrameType(shubetu) ? kaime.left(1) + dash + kaime.mid(1, 1) : kaime;
     case 4:
         return kaime.left(2) + dash + kaime.mid(2, 2);
     case 6:

@@ -10,6 +10,21 @@ namespace koravel {
 
 // Bet-type codes 1 to 8: "単勝", "複勝", "枠連", "馬連", "ワイド", "馬単", "３連複", "３連単".
 inline constexpr int kShubetuCount = 8;
+
+// Groups of bet-type codes; each is false outside 1 to 8.
+constexpr bool IsShubetu(int t) { return t >= 1 && t <= kShubetuCount; }
+// "単勝" and "複勝": one horse number.
+constexpr bool IsSingleHorseType(int t) { return t == 1 || t == 2; }
+// "枠連": two frame numbers, the same one twice allowed.
+constexpr bool IsFrameType(int t) { return t == 3; }
+// "馬連" to "３連単": two or three horse numbers; the types the combination builders form.
+constexpr bool IsHorseComboType(int t) { return t >= 4 && t <= kShubetuCount; }
+// "馬連", "ワイド" and "馬単": two horse numbers.
+constexpr bool IsPairType(int t) { return t >= 4 && t <= 6; }
+// "３連複" and "３連単": three horse numbers.
+constexpr bool IsTripleType(int t) { return t == 7 || t == 8; }
+// "馬単" and "３連単": the order of the horses counts.
+constexpr bool IsOrderedType(int t) { return t == 6 || t == 8; }
 // The name of a code; "" outside 1 to 8.
 QString KachishikiName(int shubetu);
 // The code of a name; 0 for any other text.

@@ -81,13 +81,13 @@ std::bitset<kMaxUma + 1> flags(const std::vector<int>& horses) {
 
 const QString kSource = QStringLiteral("basKoravel.MakeKaime");
 
-// Appends the formed codes: 1 with the warning for nothing formed, else 0 (after the
-// leave-out warning when some had no odds row).
-int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& odds, const std::vector<QString>& codes,
+// Appends the formed codes: false with the warning for nothing formed, else true (after
+// the leave-out warning when some had no odds row).
+bool appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& odds, const std::vector<QString>& codes,
                  const QString& noneFormed, const KaimeWarn& warn) {
     if (codes.empty()) {
         warn(noneFormed);
-        return 1;
+        return false;
     }
     KaimeAppender appender(table);
     appender.reserve(codes.size());
@@ -97,20 +97,20 @@ int appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& od
             missing = true;
     if (missing)
         warn(kMsgKetsujyo);
-    return 0;
+    return true;
 }
 
 template <typename Form>
-int build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn,
+bool build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn,
           bool pairsAndTriplesOnly, Form&& form) {
     // A running allocation lets window events run: the table may not grow under it.
     if (KaimeHyoBusy(table))
-        return 1;
-    const bool builderType = in.shubetu >= 4 && in.shubetu <= 8;
+        return false;
+    const bool builderType = IsHorseComboType(in.shubetu);
     // The box and the wheel form nothing for the other bet types and say nothing.
     if (!pairsAndTriplesOnly && in.shubetu != 0 && !builderType)
-        return 0;
-    int result = 0;
+        return true;
+    bool result = true;
     Guard(QStringLiteral("basKoravel.") + QLatin1String(name), [&] {
         const KaimeOdds odds = builderType ? LoadKaimeOdds(race, in.shubetu, KaimeOrder::Kaime) : KaimeOdds();
         if (odds.empty()) {
@@ -192,7 +192,7 @@ AppendResult KaimeAppender::AppendKaime(int shubetu, const QString& kachishiki, 
 }
 
 AppendResult KaimeAppender::AppendRow(int shubetu, const QString& kachishiki, const OddsHyoRec& o) {
-    if (shubetu < 1 || shubetu > kShubetuCount)
+    if (!IsShubetu(shubetu))
         throw Error(kSource, 2, QStringLiteral("賭式が正しくありません。"));
     table_.push_back(NewKaimeRow(shubetu, kachishiki, o));
     ++appended_;
@@ -307,7 +307,7 @@ std::vector<QString> ChakujyunCombinations(int k, const std::array<std::vector<i
                 for (int z : f3) {
                     if (z == x || z == y)
                         continue;
-                    if (k == 8) {
+                    if (IsOrderedType(k)) {
                         out.push_back(code(x, y, z));
                         continue;
                     }
@@ -323,21 +323,21 @@ std::vector<QString> ChakujyunCombinations(int k, const std::array<std::vector<i
     return out;
 }
 
-int MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeBoxKaime", table, race, in, warn, false, [&](const KaimeOdds& odds) {
-        const QString none = in.shubetu >= 7 ? QStringLiteral("３馬以上チェックしてください。") : QStringLiteral("２馬以上チェックしてください。");
+        const QString none = IsTripleType(in.shubetu) ? QStringLiteral("３馬以上チェックしてください。") : QStringLiteral("２馬以上チェックしてください。");
         return appendFormed(table, in, odds, BoxCombinations(in.shubetu, in.horses, in.umaSuu), none, warn);
     });
 }
 
-int MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeNagashiKaime", table, race, in, warn, false, [&](const KaimeOdds& odds) {
         return appendFormed(table, in, odds, NagashiCombinations(in.shubetu, in.horses, in.umaSuu),
                             QStringLiteral("馬番をチェックしてください。"), warn);
     });
 }
 
-int MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
+bool MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn) {
     return build("MakeChakujyunKaime", table, race, in, warn, true, [&](const KaimeOdds& odds) {
         return appendFormed(table, in, odds, ChakujyunCombinations(in.shubetu, in.columns, in.umaSuu),
                             QStringLiteral("正しい組合せをチェックしてください。"), warn);
@@ -354,7 +354,7 @@ bool MakeNinkiKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& 
         warn(QStringLiteral("人気順位の範囲指定が不正です。"));
         return false;
     }
-    if (k < 1 || k > kShubetuCount)
+    if (!IsShubetu(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Ninki);
     if (odds.empty())
@@ -372,7 +372,7 @@ bool MakeOddsKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& n
         warn(QStringLiteral("オッズの範囲指定が不正です。"));
         return false;
     }
-    if (k < 1 || k > kShubetuCount)
+    if (!IsShubetu(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Odds);
     if (odds.empty())
@@ -391,7 +391,7 @@ bool MakeDMKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& nam
         warn(QStringLiteral("DM順位の範囲指定が不正です。"));
         return false;
     }
-    if (k != 1 && k != 2)
+    if (!IsSingleHorseType(k))
         return false;
     const KaimeOdds odds = LoadKaimeOdds(race, k, KaimeOrder::Odds);
     if (odds.empty())

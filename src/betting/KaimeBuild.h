@@ -97,14 +97,16 @@ struct KaimeBuildInput {
 
 using KaimeWarn = std::function<void(const QString& text)>;
 
-// The builders: 1 stops (nothing formed, or the table is being allocated), 0 goes on to
-// the reallocation and redraw. A failure is reported through the error box and gives 0:
-// the rows appended before it stay.
-int MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
-int MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
-int MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
+// Every builder gives true when the reallocation and redraw follow, false when it stops.
 
-// The range modes of the condition window; true when the reallocation and redraw follow.
+// The box, the wheel and the formation stop when nothing is formed or the table is being
+// allocated. A failure is reported through the error box and goes on: the rows appended
+// before it stay.
+bool MakeBoxKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
+bool MakeNagashiKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
+bool MakeChakujyunKaime(KaimeHyo& table, const RaceKey& race, const KaimeBuildInput& in, const KaimeWarn& warn);
+
+// The range modes of the condition window.
 // Popularity ranks From to To (positions in popularity order, 1-based).
 bool MakeNinkiKaime(KaimeHyo& table, const RaceKey& race, int shubetu, const QString& kachishiki, int from, int to,
                     bool oddsHyoEmpty, const KaimeWarn& warn);

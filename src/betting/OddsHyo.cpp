@@ -225,7 +225,7 @@ std::optional<HaraiRow> ReadHaraiRow(const RaceKey& race) {
             const QString kumi = next();
             const QString pay = next();
             // A slot without a combination ("", "00", "0000" ...) is never matched.
-            const qint64 code = codeNumber(t == 3 ? QStringView(kumi).left(2) : QStringView(kumi));
+            const qint64 code = codeNumber(IsFrameType(t) ? QStringView(kumi).left(2) : QStringView(kumi));
             if (code > 0)
                 row.entries[size_t(t)].emplace_back(code, pay);
         }
@@ -234,7 +234,7 @@ std::optional<HaraiRow> ReadHaraiRow(const RaceKey& race) {
 
 Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
     Harai h;
-    if (!row || t < 1 || t > kShubetuCount)
+    if (!row || !IsShubetu(t))
         return h;
     if (row->tokubarai[size_t(kTokubaraiOf[t])]) {
         h.HenkanFlag = kOne;
@@ -243,21 +243,16 @@ Harai LookupHarai(int t, const QString& k, const HaraiRow* row) {
     }
     bool back = false;
     const QStringView code(k);
-    switch (t) {
-    case 1:
-    case 2: back = refunded(row->henkanUma, code, 0); break;
-    case 3: {
+    if (IsSingleHorseType(t)) {
+        back = refunded(row->henkanUma, code, 0);
+    } else if (IsFrameType(t)) {
         const qint64 a = plainNumber(code.mid(0, 1)), b = plainNumber(code.mid(1, 1));
         const auto frame = [&](qint64 n) { return n >= 1 && n <= 8 && row->henkanWaku[size_t(n)]; };
         back = frame(a) || frame(b);
-        break;
-    }
-    case 4:
-    case 5:
-    case 6: back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2); break;
-    default:
+    } else if (IsPairType(t)) {
+        back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2);
+    } else {
         back = refunded(row->henkanUma, code, 0) || refunded(row->henkanUma, code, 2) || refunded(row->henkanUma, code, 4);
-        break;
     }
     if (back) {
         h.HenkanFlag = kOne;
@@ -301,7 +296,7 @@ QString OddsMark(int t, const QString& k, const YosoMarks& marks) {
 }
 
 QString MarkSymbols(int t, const QString& mark) {
-    const int count = t == 3 ? 0 : KaimeLength(t) / 2;
+    const int count = IsFrameType(t) ? 0 : KaimeLength(t) / 2;
     QString out;
     for (int i = 0; i < count; ++i)
         out += i < mark.size() ? symbolOf(mark[i]) : symbolOf(kNoMark);
@@ -316,7 +311,7 @@ QVector<int> BetTypesWithOdds(const RaceKey& race) {
     while (rs.next()) {
         bool ok = false;
         const int n = rs.str(0).trimmed().toInt(&ok);
-        if (ok && n >= 1 && n <= 8 && !types.contains(n))
+        if (ok && IsShubetu(n) && !types.contains(n))
             types << n;
     }
     std::sort(types.begin(), types.end());

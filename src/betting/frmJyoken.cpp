@@ -49,10 +49,10 @@ bool patternAllows(int p, int t) {
     switch (p) {
     case 1:
     case 2:
-    case 5: return t >= 4 && t <= 8;
+    case 5: return IsHorseComboType(t);
     case 3:
-    case 4: return t >= 1 && t <= 8;
-    case 6: return t == 1 || t == 2;
+    case 4: return IsShubetu(t);
+    case 6: return IsSingleHorseType(t);
     default: return false;
     }
 }
@@ -291,7 +291,7 @@ void frmJyoken::Form_Load() {
         }
 
         int t = GetSetting(QStringLiteral("optKachishiki"), QStringLiteral("6")).trimmed().toInt(&ok);
-        if (!ok || t < 1 || t > kShubetuCount || mOddsUmu[size_t(t)] != 1) {
+        if (!ok || !IsShubetu(t) || mOddsUmu[size_t(t)] != 1) {
             t = 0;
             for (int u = 1; u <= kShubetuCount && t == 0; ++u)
                 if (mOddsUmu[size_t(u)] == 1 && optKachishiki[size_t(u)]->isEnabled())
@@ -309,7 +309,7 @@ void frmJyoken::fillNinki(int t) {
     cboNinkiTo->setEnabled(false);
     cboNinkiFrom->clear();
     cboNinkiTo->clear();
-    if (t >= 1 && t <= kShubetuCount) {
+    if (IsShubetu(t)) {
         QStringList items;
         items.reserve(kNinkiCount[t]);
         for (int i = 1; i <= kNinkiCount[t]; ++i)
@@ -326,7 +326,7 @@ void frmJyoken::fillNinki(int t) {
 void frmJyoken::fillOdds(int t) {
     cboOddFrom->clear();
     cboOddTo->clear();
-    if (t < 1 || t > kShubetuCount)
+    if (!IsShubetu(t))
         return;
     QStringList items;
     for (int scale = 1, i = 1; i <= 5; ++i, scale *= 10)
@@ -343,7 +343,7 @@ void frmJyoken::fillDM(int t) {
     cboDMTo->setEnabled(false);
     cboDMFrom->clear();
     cboDMTo->clear();
-    if (t == 1 || t == 2) {
+    if (IsSingleHorseType(t)) {
         QStringList items;
         for (int i = 1; i <= kUma; ++i)
             items << QString::number(i);
@@ -389,8 +389,8 @@ void frmJyoken::optPattern_Click(int p) {
         case 4: fillOdds(t); break;
         case 6: fillDM(t); break;
         case 5:
-            if (t >= 4 && t <= 8) {
-                showThirdColumn(t >= 7);
+            if (IsHorseComboType(t)) {
+                showThirdColumn(IsTripleType(t));
                 setHeads(t);
             }
             break;
@@ -404,9 +404,9 @@ void frmJyoken::optKachishiki_Click(int t) {
     Guard(QStringLiteral("frmJyoken.optKachishiki_Click"), [this, t] {
         for (int p = 1; p <= kPatterns; ++p) {
             bool allowed = false;
-            if (t == 1 || t == 2)
+            if (IsSingleHorseType(t))
                 allowed = p == 3 || p == 4 || p == 6;
-            else if (t == 3)
+            else if (IsFrameType(t))
                 allowed = p == 3 || p == 4;
             else
                 allowed = p >= 1 && p <= 5;
@@ -418,10 +418,10 @@ void frmJyoken::optKachishiki_Click(int t) {
             fillNinki(t);
         else if (p == 4)
             fillOdds(t);
-        else if (p == 6 && (t == 1 || t == 2))
+        else if (p == 6 && IsSingleHorseType(t))
             fillDM(t);
         else if (p == 5)
-            showThirdColumn(t == 7 || t == 8);
+            showThirdColumn(IsTripleType(t));
     });
     fraKachishiki->setEnabled(true);
 }
@@ -471,11 +471,11 @@ void frmJyoken::cmdOK_Click() {
         switch (p) {
         case 1:
             in.horses = checked(chkNo);
-            tail = MakeBoxKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeBoxKaime(gKaimeHyo, race, in, warn);
             break;
         case 2:
             in.horses = checked(chkNagashiNo);
-            tail = MakeNagashiKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeNagashiKaime(gKaimeHyo, race, in, warn);
             break;
         case 3:
             if (t > 0)
@@ -501,12 +501,12 @@ void frmJyoken::cmdOK_Click() {
         case 5:
             in.columns = {checked(chkTNo1), checked(chkTNo2), checked(chkTNo3)};
             // The third column takes part only while it is shown.
-            if (!(t == 7 || t == 8))
+            if (!IsTripleType(t))
                 in.columns[2].clear();
-            tail = MakeChakujyunKaime(gKaimeHyo, race, in, warn) == 0;
+            tail = MakeChakujyunKaime(gKaimeHyo, race, in, warn);
             break;
         case 6:
-            if (t != 1 && t != 2) {
+            if (!IsSingleHorseType(t)) {
                 tail = false;
                 break;
             }

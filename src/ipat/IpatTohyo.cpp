@@ -75,34 +75,24 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
         slotFault(QStringLiteral("買目を投票の形式にできません（券種 %1、買目 %2）。").arg(row.shubetu, code));
     };
     QList<int> legs;
-    switch (type) {
-    case 1:
-    case 2:
+    if (IsSingleHorseType(type)) {
         if (code.size() > 2)
             badCode();
         legs << digits(code);
-        break;
-    case 3:
+    } else if (IsFrameType(type)) {
         if (code.size() != 2)
             badCode();
         legs << digits(code.left(1)) << digits(code.mid(1, 1));
         for (int f : legs)
             if (f > 8)
                 badCode();
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
-        const int n = type <= 6 ? 2 : 3;
+    } else if (IsHorseComboType(type)) {
+        const int n = IsTripleType(type) ? 3 : 2;
         if (code.size() != 2 * n)
             badCode();
         for (int i = 0; i < n; ++i)
             legs << digits(code.mid(2 * i, 2));
-        break;
-    }
-    default:
+    } else {
         slotFault(QStringLiteral("券種が正しくありません（%1）。").arg(row.shubetu));
     }
     quint64 map = 0;
@@ -113,10 +103,10 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
     }
     // A horse runs in one leg only (枠連 may name a frame twice); the unordered types list
     // their legs in ascending order.
-    const bool ordered = type == 6 || type == 8;
+    const bool ordered = IsOrderedType(type);
     for (int l = 1; l < legs.size(); ++l) {
         for (int e = 0; e < l; ++e)
-            if (legs[e] == legs[l] && type != 3)
+            if (legs[e] == legs[l] && !IsFrameType(type))
                 slotFault(QStringLiteral("同じ馬番が重なる買目は投票できません（%1 %2）。")
                               .arg(KachishikiName(type), KaimeDisplay(type, code)));
         if (!ordered && legs[l - 1] > legs[l])

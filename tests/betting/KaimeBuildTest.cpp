@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 using namespace koravel;
@@ -206,35 +207,35 @@ TEST_F(KaimeBuildTest, BuilderResultsAndMessages) {
         in.columns = {horses, horses, horses};
         return in;
     };
-    using Builder = int (*)(KaimeHyo&, const RaceKey&, const KaimeBuildInput&, const KaimeWarn&);
+    using Builder = bool (*)(KaimeHyo&, const RaceKey&, const KaimeBuildInput&, const KaimeWarn&);
     const struct {
         const char* what;
         Builder build;
         KaimeBuildInput in;
-        int result;
+        bool goesOn;
         QStringList warnings;
         QStringList rows;
     } cases[] = {
-        {"box of one horse", MakeBoxKaime, input(4, {2}), 1, {QStringLiteral("２馬以上チェックしてください。")}, {}},
-        {"box ３連複 of two", MakeBoxKaime, input(7, {1, 2}), 0, {noOdds}, {}},  // no trio odds: the list is checked first
-        {"box 馬連", MakeBoxKaime, input(4, {3, 1, 2}), 0, {}, {"0102", "0103", "0203"}},
-        {"box with a horse without odds", MakeBoxKaime, input(4, {5, 6}), 0, {left}, {}},
-        {"box of a bet type without builder", MakeBoxKaime, input(1, {1, 2}), 0, {}, {}},
-        {"box of no bet type", MakeBoxKaime, input(0, {1, 2}), 0, {noOdds}, {}},
-        {"wheel of no horse", MakeNagashiKaime, input(4, {}), 1, {QStringLiteral("馬番をチェックしてください。")}, {}},
-        {"wheel 馬連 axis 5 of 6", MakeNagashiKaime, input(4, {5}), 0, {left}, {"0105", "0205", "0305", "0405"}},
-        {"wheel of a bet type without builder", MakeNagashiKaime, input(2, {1}), 0, {}, {}},
-        {"formation of nothing", MakeChakujyunKaime, input(4, {}), 1, {QStringLiteral("正しい組合せをチェックしてください。")}, {}},
-        {"formation of one horse", MakeChakujyunKaime, input(4, {1}), 1, {QStringLiteral("正しい組合せをチェックしてください。")}, {}},
-        {"formation of a bet type without builder", MakeChakujyunKaime, input(1, {1, 2}), 0, {noOdds}, {}},
-        {"formation 馬連", MakeChakujyunKaime, input(4, {1, 2}), 0, {}, {"0102"}},
+        {"box of one horse", MakeBoxKaime, input(4, {2}), false, {QStringLiteral("２馬以上チェックしてください。")}, {}},
+        {"box ３連複 of two", MakeBoxKaime, input(7, {1, 2}), true, {noOdds}, {}},  // no trio odds: the list is checked first
+        {"box 馬連", MakeBoxKaime, input(4, {3, 1, 2}), true, {}, {"0102", "0103", "0203"}},
+        {"box with a horse without odds", MakeBoxKaime, input(4, {5, 6}), true, {left}, {}},
+        {"box of a bet type without builder", MakeBoxKaime, input(1, {1, 2}), true, {}, {}},
+        {"box of no bet type", MakeBoxKaime, input(0, {1, 2}), true, {noOdds}, {}},
+        {"wheel of no horse", MakeNagashiKaime, input(4, {}), false, {QStringLiteral("馬番をチェックしてください。")}, {}},
+        {"wheel 馬連 axis 5 of 6", MakeNagashiKaime, input(4, {5}), true, {left}, {"0105", "0205", "0305", "0405"}},
+        {"wheel of a bet type without builder", MakeNagashiKaime, input(2, {1}), true, {}, {}},
+        {"formation of nothing", MakeChakujyunKaime, input(4, {}), false, {QStringLiteral("正しい組合せをチェックしてください。")}, {}},
+        {"formation of one horse", MakeChakujyunKaime, input(4, {1}), false, {QStringLiteral("正しい組合せをチェックしてください。")}, {}},
+        {"formation of a bet type without builder", MakeChakujyunKaime, input(1, {1, 2}), true, {noOdds}, {}},
+        {"formation 馬連", MakeChakujyunKaime, input(4, {1, 2}), true, {}, {"0102"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // The table is emptied for each case: the builders append behind what is there.
         KaimeHyo table;
         warnings.clear();
-        EXPECT_EQ(c.build(table, kRaceA, c.in, recorder()), c.result);
+        EXPECT_EQ(c.build(table, kRaceA, c.in, recorder()), c.goesOn);
         EXPECT_EQ(warnings, c.warnings);
         EXPECT_EQ(codes(table), c.rows);
     }
@@ -248,7 +249,7 @@ TEST_F(KaimeBuildTest, EveryCombinationMissingStillGoesOn) {
     in.umaSuu = 7;
     in.horses = {6, 7};
     KaimeHyo table;
-    EXPECT_EQ(MakeBoxKaime(table, kRaceA, in, recorder()), 0);
+    EXPECT_TRUE(MakeBoxKaime(table, kRaceA, in, recorder()));
     EXPECT_EQ(warnings, QStringList{QStringLiteral("欠場馬の組み合わせは除外しました。")});
     EXPECT_TRUE(table.empty());
 }
@@ -262,9 +263,9 @@ TEST_F(KaimeBuildTest, ABuildAgainAppendsWhatItFormsWhateverTheTableHolds) {
     in.umaSuu = 6;
     in.horses = {1, 2};
     KaimeHyo table;
-    EXPECT_EQ(MakeBoxKaime(table, kRaceA, in, recorder()), 0);
+    EXPECT_TRUE(MakeBoxKaime(table, kRaceA, in, recorder()));
     in.horses = {1, 2, 6};
-    EXPECT_EQ(MakeBoxKaime(table, kRaceA, in, recorder()), 0);
+    EXPECT_TRUE(MakeBoxKaime(table, kRaceA, in, recorder()));
     EXPECT_EQ(warnings, QStringList{QStringLiteral("欠場馬の組み合わせは除外しました。")});  // 0206
     EXPECT_EQ(codes(table), QStringList({"0102", "0102", "0106"}));
     // Odds 0 are appended as they are.
@@ -291,10 +292,10 @@ TEST_F(KaimeBuildTest, NothingIsAppendedWhileTheTableIsAllocated) {
     haibun.method = kHaibunRuison;
     haibun.rieki = QStringLiteral("2000");
     HaibunHooks hooks;
-    int results[2] = {-1, -1};
+    std::optional<bool> results[2];
     bool threw = false;
     hooks.yield = [&](HaibunInputs&) {
-        if (results[0] != -1)
+        if (results[0])
             return;
         results[0] = MakeBoxKaime(table, kRaceA, in, recorder());
         results[1] = MakeChakujyunKaime(table, kRaceA, in, recorder());
@@ -305,8 +306,8 @@ TEST_F(KaimeBuildTest, NothingIsAppendedWhileTheTableIsAllocated) {
         }
     };
     CalcHaibun(table, haibun, hooks);
-    EXPECT_EQ(results[0], 1);
-    EXPECT_EQ(results[1], 1);
+    EXPECT_EQ(results[0], false);
+    EXPECT_EQ(results[1], false);
     EXPECT_TRUE(threw);
     EXPECT_EQ(table.size(), 2u);
     EXPECT_TRUE(warnings.isEmpty());
