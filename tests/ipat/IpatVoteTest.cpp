@@ -14,9 +14,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Readable texts in failure reports.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace koravel {
 namespace {
 

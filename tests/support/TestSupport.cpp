@@ -1,4 +1,5 @@
 #include "tests/support/TestSupport.h"
+#include "tests/support/QtPrinters.h"
 
 #include "platform/Error.h"
 #include "shell/Globals.h"
@@ -153,3 +154,5 @@ void WriteIpatIni(ProgramFolder& folder, const QString& ipatHost, const QString&
 }
 
 }  // namespace koravel::test
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
