@@ -1,6 +1,7 @@
 #include "analysis/GraphData.h"
 #include "betting/BetTypes.h"
 #include "tests/betting/BettingFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -154,12 +155,7 @@ TEST(GraphDataTest, LabelsThinnedToWhatCanBeRead) {
     }
 }
 
-class GraphReadTest : public ::testing::Test {
-protected:
-    void SetUp() override { OpenTestDatabase(folder); }
-    void TearDown() override { ResetGlobals(); }
-    ProgramFolder folder;
-};
+class GraphReadTest : public test::DatabaseTest {};
 
 TEST_F(GraphReadTest, OddsRankedLowestFirstAndThoseWithoutOddsLast) {
     const std::pair<const char*, QVariant> win[] = {{"01", 0.0}, {"02", 8.0}, {"03", 2.0}, {"04", QVariant()},

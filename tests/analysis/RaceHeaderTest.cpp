@@ -6,6 +6,7 @@
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -81,19 +82,12 @@ void insertWeather(const QString& jyo, const QString& happyo, const QString& id,
                              {"AtoSibaBabaCD", siba}, {"AtoDirtBabaCD", dirt}});
 }
 
-class RaceHeaderTest : public ::testing::Test {
+class RaceHeaderTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
     static void clearRaceData() {
         for (const char* t : {"RACE", "HARAI", "odds", "HASSOU_JIKOKU_CHANGE", "TENKO_BABA"})
             DB().execute(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     }
-
-    ProgramFolder folder;
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "shell/Globals.h"
 #include "tests/racedata/ImportFixture.h"
 #include "tests/support/ScriptedJVLink.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/JVRecordBuilder.h"
 
@@ -170,18 +171,16 @@ void scriptStored(ScriptedJVLink& jv) {
         .end();
 }
 
-class RefreshTest : public ::testing::Test {
+class RefreshTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::SetUp();
         ClearBunsekiParts();
         ClearImporters();
         RegisterJVImporters();
         gSteps = &steps;
         RegisterBunsekiPart(MakeHeaderPart);
         RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<LoggingPart>(gSteps); });
-        OpenTestDatabase(folder);
         gKaisaibi = kDay;
         gKaijyoNo = kJyo;
         gRaceNo = kRaceNo;
@@ -194,8 +193,7 @@ protected:
         ClearBunsekiParts();
         ClearImporters();
         SetJVLinkFactory({});
-        UnregisterForms();
-        ResetGlobals();
+        DatabaseWindowTest::TearDown();
         gSteps = nullptr;
     }
 
@@ -240,7 +238,6 @@ protected:
         return calls;
     }
 
-    ProgramFolder folder;
     ScriptedMsgBox boxes;
     QStringList steps;
     WatchingJVLink* scripted = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "platform/ui/Looks.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -27,14 +28,8 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kYellow(255, 255, 0);
 
-class ShussoHyoTest : public ::testing::Test {
+class ShussoHyoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     // One runner row with just the columns given; `race` defaults to kRace.
     static void addRunner(const QString& umaban, const Columns& cols, const RaceKey& race = kRace) {
         QStringList names{QStringLiteral("Year"), QStringLiteral("MonthDay"), QStringLiteral("JyoCD"),
@@ -57,8 +52,6 @@ protected:
             out << r.text[kColUmaban];
         return out;
     }
-
-    ProgramFolder folder;
 };
 
 // --- columns -------------------------------------------------------------------

@@ -26,10 +26,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-// Readable texts in failure reports.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << "{\"" << l.join(QStringLiteral("\", \"")).toStdString() << "\"}"; }
-
 using namespace koravel;
 using namespace koravel::test;
 

@@ -15,7 +15,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -38,14 +37,9 @@ protected:
         ASSERT_TRUE(publisher.listen());
         ASSERT_TRUE(timeServer.listen());
         gAppPath = folder.path();
-        folder.writeIni(publisher.baseUrl());
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::Append));
-        ini.write(QStringLiteral("ChatHost=127.0.0.1:%1\nChatRoom=3\nTimeServer1=127.0.0.1:%2\n")
-                      .arg(publisher.port())
-                      .arg(timeServer.port())
-                      .toUtf8());
-        ini.close();
+        folder.writeIni(publisher.baseUrl(), {QStringLiteral("ChatHost=127.0.0.1:%1").arg(publisher.port()),
+                                              QStringLiteral("ChatRoom=3"),
+                                              QStringLiteral("TimeServer1=127.0.0.1:%1").arg(timeServer.port())});
         publisher.putFile(QStringLiteral("/common/chat.mpl"), "<html><head><title>room 3</title></head></html>");
         AddMeetingDay(QStringLiteral("06"));
         RegisterRaceDataForms();

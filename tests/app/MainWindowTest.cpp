@@ -5,6 +5,7 @@
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -21,19 +22,11 @@ using namespace koravel::test;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public test::DatabaseWindowTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        OpenTestDatabase(folder);
-    }
     void TearDown() override {
         delete main.data();
-        for (QWidget* w : LoadedForms())
-            delete w;
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::TearDown();
     }
     MDIfrmMain& open() {
         main = new MDIfrmMain;
@@ -41,7 +34,6 @@ protected:
     }
     QAction* action(const char* name) { return main->findChild<QAction*>(QLatin1String(name)); }
 
-    ProgramFolder folder;
     ScriptedMsgBox boxes;
     QPointer<MDIfrmMain> main;
 };

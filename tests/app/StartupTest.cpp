@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
@@ -27,11 +28,10 @@ const QString kStamp = QStringLiteral("20261216093000");
 const QString kBusy = QStringLiteral("一定時間を過ぎてもサーバーからの\r応答がビジー状態のため処理を中断します。");
 const QString kNoUpdater = QStringLiteral("アップデータの呼び出しに失敗しました。\r手動でプログラムを更新してください。");
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public test::WindowTest {
 public:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        WindowTest::SetUp();
         ASSERT_TRUE(server.listen());
         folder.writeIni(server.baseUrl());
         folder.makeDatabase();
@@ -39,8 +39,7 @@ public:
     void TearDown() override {
         if (MDIfrmMain* main = MDIfrmMain::instance())
             main->close();
-        ResetGlobals();
-        UnregisterForms();
+        WindowTest::TearDown();
         SetRetentionCleanup({});
     }
     StartupEnd start() { return RunStartup(folder.path()); }
@@ -344,16 +343,12 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
     } cases[] = {
         {"wrong database password",
          [](StartupTest& t) {
-             QFile f(t.folder.file(QStringLiteral("Koravel2.ini")));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("[Installation]\nDatabasePassword=wrong\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
+             WriteIni(t.folder.path(), {QStringLiteral("DatabasePassword=wrong"), "PublisherServer=" + t.server.baseUrl()});
          },
          false, "パスワードが違う"},
         {"no database password",
          [](StartupTest& t) {
-             QFile f(t.folder.file(QStringLiteral("Koravel2.ini")));
-             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-             f.write("[Installation]\nPublisherServer=" + t.server.baseUrl().toUtf8() + "\n");
+             WriteIni(t.folder.path(), {"PublisherServer=" + t.server.baseUrl()});
          },
          false, "Koravel2.ini の DatabasePassword"},
         {"no Koravel2.ini at all", [](StartupTest& t) { QFile::remove(t.folder.file(QStringLiteral("Koravel2.ini"))); },

@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 #include "tests/betting/BettingFixture.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,14 +26,8 @@ std::vector<int> upTo(int n) {
 
 QString pair(int a, int b) { return QStringLiteral("%1%2").arg(a, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0')); }
 
-class KaimeBuildTest : public ::testing::Test {
+class KaimeBuildTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     KaimeWarn recorder() {
         return [this](const QString& text) { warnings << text; };
     }
@@ -50,7 +45,6 @@ protected:
                 AddOdds(kRaceA, 4, pair(a, b), 2.0 + n++);
     }
 
-    ProgramFolder folder;
     QStringList warnings;
 };
 

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/betting/KaimeTables.h"
+#include "tests/support/Fixtures.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -49,16 +50,7 @@ QStringList fields(const KaimeHyo& t) {
     return out;
 }
 
-class KaimeStoreTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
-    ProgramFolder folder;
-};
+class KaimeStoreTest : public test::DatabaseTest {};
 
 }  // namespace
 

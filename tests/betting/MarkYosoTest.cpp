@@ -7,6 +7,7 @@
 #include "shell/Forms.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/betting/CountingScreen.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QLabel>
@@ -102,14 +103,12 @@ TEST(YosoKaimeOfTest, FewPicksFormFewOrNone) {
 }
 
 
-class frmMarkYosoTest : public ::testing::Test {
+class frmMarkYosoTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::SetUp();
         gKaimeHyo.clear();
         gV7Hyo = kSeven;
-        OpenTestDatabase(folder);
         RegisterBettingForms();
         screen.race = kRaceA;
         SetKaimeScreen(&screen);
@@ -129,10 +128,9 @@ protected:
     void TearDown() override {
         delete form.data();
         SetKaimeScreen(nullptr);
-        UnregisterForms();
         gKaimeHyo.clear();
         gV7Hyo.clear();
-        ResetGlobals();
+        DatabaseWindowTest::TearDown();
     }
 
     frmMarkYoso& open() {
@@ -162,7 +160,6 @@ protected:
     }
     static QColor caption(QRadioButton* o) { return o->palette().color(QPalette::ButtonText); }
 
-    ProgramFolder folder;
     ScriptedMsgBox boxes;
     CountingScreen screen;
     QPointer<frmMarkYoso> form;

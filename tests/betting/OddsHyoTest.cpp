@@ -1,6 +1,7 @@
 #include "betting/OddsHyo.h"
 
 #include "tests/betting/BettingFixture.h"
+#include "tests/support/Fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +10,11 @@ using namespace koravel::test;
 
 namespace {
 
-class OddsHyoTest : public ::testing::Test {
+class OddsHyoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
     void TearDown() override {
         gOddsHyo.clear();
-        ResetGlobals();
+        DatabaseTest::TearDown();
     }
 
     static QStringList column(const OddsHyo& t, QString OddsHyoRec::*field) {
@@ -26,8 +23,6 @@ protected:
             out << r.*field;
         return out;
     }
-
-    ProgramFolder folder;
 };
 
 // Win odds with equal odds, odds that sort wrongly as text, none and NULL.

@@ -8,6 +8,7 @@
 #include "shell/Forms.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/betting/CountingScreen.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
@@ -28,14 +29,12 @@ namespace {
 
 QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
-class frmJyokenTest : public ::testing::Test {
+class frmJyokenTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::SetUp();
         gKaimeHyo.clear();
         gOddsHyo.clear();
-        OpenTestDatabase(folder);
         SetSettingsFile(folder.file(QStringLiteral("settings.ini")));
         RegisterBettingForms();
         SetKaimeScreen(&screen);
@@ -73,10 +72,9 @@ protected:
     void TearDown() override {
         delete form.data();
         SetKaimeScreen(nullptr);
-        UnregisterForms();
         gKaimeHyo.clear();
         gOddsHyo.clear();
-        ResetGlobals();
+        DatabaseWindowTest::TearDown();
     }
 
     frmJyoken& open() {
@@ -122,7 +120,6 @@ protected:
         return out;
     }
 
-    ProgramFolder folder;
     ScriptedMsgBox boxes;
     CountingScreen screen;
     QPointer<frmJyoken> form;

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
@@ -144,13 +145,11 @@ TEST(CheckNyukinGakuTest, WholeHundredsInRange) {
 // ---------------------------------------------------------------------------
 // The windows against the site's fake
 
-class AccountWindowsTest : public ::testing::Test {
+class AccountWindowsTest : public test::DatabaseWindowTest {
 public:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::SetUp();
         RegisterIpatForms();
-        test::OpenTestDatabase(folder);
         test::SetTestAccount();
         restart([](IpatSite&) {});
     }
@@ -161,13 +160,6 @@ public:
         setup(*site);
         ASSERT_TRUE(site->listen());
         test::WriteIpatIni(folder, site->origin(), site->accountOrigin());
-    }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
-        gDB.reset();
-        ResetGlobals();
     }
 
     // The end of every run: buttons enabled, progress hidden, every browser
@@ -205,7 +197,6 @@ public:
         return out;
     }
 
-    test::ProgramFolder folder;
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     test::ScriptedMsgBox boxes;
     std::unique_ptr<IpatSite> site;

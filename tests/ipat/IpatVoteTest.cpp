@@ -7,15 +7,11 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
-#include <QFile>
 #include <QWidget>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-
-// Readable texts in failure reports.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace koravel {
 namespace {
@@ -104,11 +100,8 @@ public:
         writeIni(site->origin(), caFile.isNull() ? test::SiteTls().caCert : caFile);
     }
     void writeIni(const QString& host, const QString& caFile) {
-        QFile ini(folder.filePath(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(("[Installation]\nIpatHost=" + host + "\nAccountHost=https://localhost:1\nIpatCaFile=" + caFile + "\n")
-                      .toUtf8());
-        ini.close();
+        test::WriteIni(folder.path(), {QStringLiteral("IpatHost=") + host, QStringLiteral("AccountHost=https://localhost:1"),
+                                       QStringLiteral("IpatCaFile=") + caFile});
         gAppPath = folder.path();
     }
 

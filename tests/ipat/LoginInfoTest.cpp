@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/protect/Protect.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -46,14 +47,8 @@ QByteArray contextOf(const QString& set, const QString& column) {
     return QStringLiteral("LoginInfo/%1/%2").arg(set, column).toUtf8();
 }
 
-class LoginInfoTest : public ::testing::Test {
+class LoginInfoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     // Every row of the table as stored, every column as text ("<null>" for Null).
     static std::vector<QStringList> rawTable() {
         std::vector<QStringList> rows;
@@ -84,7 +79,6 @@ protected:
         return row;
     }
 
-    ProgramFolder folder;
     test::ScriptedMsgBox boxes;
 };
 

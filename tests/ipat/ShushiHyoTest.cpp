@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,14 +23,8 @@ ShushiHyoRec row(const char* day, const char* course, const char* race, short be
 
 const ShushiRace kRace{QStringLiteral("20261216"), QStringLiteral("中山"), QStringLiteral("11")};
 
-class ShushiHyoTest : public ::testing::Test {
+class ShushiHyoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     // The stored rows of a ledger, each column as text.
     static QStringList stored(const QString& no) {
         QStringList out;
@@ -45,8 +40,6 @@ protected:
         }
         return out;
     }
-
-    ProgramFolder folder;
 };
 
 TEST(ShushiNames, ThirtyLedgersWithFullWidthNumbers) {

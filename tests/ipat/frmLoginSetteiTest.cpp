@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -39,12 +40,10 @@ void setGlobals(const QStringList& v) {
     gLoginMemo = v[4];
 }
 
-class frmLoginSetteiTest : public ::testing::Test {
+class frmLoginSetteiTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        OpenTestDatabase(folder);
+        DatabaseWindowTest::SetUp();
         oldSettings = SettingsFile();
         SetSettingsFile(folder.file("settings.ini"));
         RegisterIpatForms();
@@ -53,9 +52,8 @@ protected:
     void TearDown() override {
         if (form)
             delete form.data();
-        UnregisterForms();
+        DatabaseWindowTest::TearDown();
         SetSettingsFile(oldSettings);
-        ResetGlobals();
     }
 
     frmLoginSettei* open() {
@@ -97,7 +95,6 @@ protected:
         return rowTexts(row);
     }
 
-    ProgramFolder folder;
     test::ScriptedMsgBox boxes;
     QString oldSettings;
     QPointer<frmLoginSettei> form;

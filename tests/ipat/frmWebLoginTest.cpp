@@ -4,6 +4,7 @@
 #include "platform/ui/Modal.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
@@ -35,25 +36,19 @@ struct Seen {
     QString title;
 };
 
-class WebLoginTest : public ::testing::Test {
+class WebLoginTest : public test::DatabaseWindowTest {
 public:
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
-        ResetGlobals();
-        UnregisterForms();
+        DatabaseWindowTest::SetUp();
         RegisterIpatForms();
-        test::OpenTestDatabase(folder);
         test::SetTestAccount();
         site = std::make_unique<IpatSite>(test::SiteTls());
         site->setCredentials({gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo});
     }
     void TearDown() override {
         SetModalDriver({});
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
-        gDB.reset();
-        ResetGlobals();
+        DatabaseWindowTest::TearDown();
     }
     void start() {
         ASSERT_TRUE(site->listen());
@@ -92,7 +87,6 @@ public:
         return seen;
     }
 
-    test::ProgramFolder folder;
     test::ScriptedMsgBox boxes;
     std::unique_ptr<IpatSite> site;
 };

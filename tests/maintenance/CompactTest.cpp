@@ -150,10 +150,7 @@ TEST_F(CompactTest, AnOpenTransactionIsNeitherClosedNorLost) {
 
 TEST_F(CompactTest, APasswordChangedInTheSettingsSinceTheStartClosesNothing) {
     Database* connection = gDB.get();
-    QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[Installation]\nDatabasePassword=another-password\n");
-    ini.close();
+    test::WriteIni(folder.path(), {QStringLiteral("DatabasePassword=another-password")});
     boxes.expect();
     EXPECT_EQ(CompactMDB(), CompactResult::Failed);
     EXPECT_EQ(boxes.shown().size(), 1u);

@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/sys/Disk.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
@@ -63,17 +64,13 @@ public:
 };
 
 // A program folder with kd.mdb open in gDB and the program folder as gAppPath.
-class MaintenanceTest : public ::testing::Test {
+class MaintenanceTest : public DatabaseTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
+        DatabaseTest::SetUp();
         folder.writeIni();
-        OpenTestDatabase(folder);
         gAppPath = folder.path();
     }
-    void TearDown() override { ResetGlobals(); }
-
-    ProgramFolder folder;
 };
 
 }  // namespace koravel::test

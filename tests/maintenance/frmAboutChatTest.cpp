@@ -4,11 +4,11 @@
 #include "platform/Error.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -37,30 +37,20 @@ public:
     std::function<void()> during;
 };
 
-class SmallWindowsTest : public ::testing::Test {
+class SmallWindowsTest : public test::WindowTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
-        ResetGlobals();
-        UnregisterForms();
+        WindowTest::SetUp();
         RegisterMaintenanceForms();
         RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
         ASSERT_TRUE(server.listen());
         gAppPath = folder.path();
         writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()));
     }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
-        ResetGlobals();
-    }
     void writeIni(const QString& chatHost) {
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write(QStringLiteral("[Installation]\nPublisherServer=%1\nChatHost=%2\nChatRoom=7\n")
-                      .arg(server.baseUrl(), chatHost)
-                      .toUtf8());
+        test::WriteIni(folder.path(), {"PublisherServer=" + server.baseUrl(), "ChatHost=" + chatHost,
+                                       QStringLiteral("ChatRoom=7")});
     }
 
     test::ProgramFolder folder;

@@ -5,6 +5,7 @@
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -19,11 +20,10 @@
 namespace koravel {
 namespace {
 
-class frmEnvTest : public ::testing::Test {
+class frmEnvTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        WindowTest::SetUp();
         RegisterMaintenanceForms();
         RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
         SetJVLinkFactory([this] {
@@ -33,11 +33,8 @@ protected:
         });
     }
     void TearDown() override {
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
+        WindowTest::TearDown();
         SetJVLinkFactory({});
-        ResetGlobals();
     }
     frmEnv* open() {
         form = qobject_cast<frmEnv*>(ShowForm(QStringLiteral("frmEnv")));

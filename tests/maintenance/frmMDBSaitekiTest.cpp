@@ -3,6 +3,7 @@
 #include "maintenance/frmMDBSaiteki.h"
 #include "shell/Forms.h"
 #include "tests/maintenance/MaintenanceFixture.h"
+#include "tests/support/Fixtures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,9 +46,7 @@ protected:
     }
     void TearDown() override {
         SetCompactFault({});
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
+        test::CloseWindows();
         MaintenanceTest::TearDown();
     }
     frmMDBSaiteki* open() {

@@ -4,10 +4,10 @@
 #include "platform/net/Sntp.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/TimeServer.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -21,27 +21,17 @@ namespace {
 // Real time, for the datagrams between this program and the fake.
 bool waitFor(const std::function<bool()>& done, int ms = 3000) { return test::WaitReal(done, ms); }
 
-class frmTimeAdjTest : public ::testing::Test {
+class frmTimeAdjTest : public test::WindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
+        WindowTest::SetUp();
         RegisterMaintenanceForms();
         ASSERT_TRUE(server.listen());
         gAppPath = folder.path();
-        QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[Installation]\nTimeServer1=127.0.0.1:%1\nTimeServer2=\n"
-                                 "TimeServer3=c.example\nTimeServer4=d.example\nTimeServer5=e.example\n"
-                                 "TimeServer6=f.example\n")
-                      .arg(server.port())
-                      .toUtf8());
-    }
-    void TearDown() override {
-        for (QWidget* w : LoadedForms())
-            delete w;
-        UnregisterForms();
-        ResetGlobals();
+        test::WriteIni(folder.path(), {QStringLiteral("TimeServer1=127.0.0.1:%1").arg(server.port()),
+                                       QStringLiteral("TimeServer2="), QStringLiteral("TimeServer3=c.example"),
+                                       QStringLiteral("TimeServer4=d.example"), QStringLiteral("TimeServer5=e.example"),
+                                       QStringLiteral("TimeServer6=f.example")});
     }
     frmTimeAdj* open() {
         form = qobject_cast<frmTimeAdj*>(ShowForm(QStringLiteral("frmTimeAdj")));

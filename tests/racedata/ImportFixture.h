@@ -3,6 +3,7 @@
 // A fresh kd.mdb per test, the current day set, and records built for a race.
 
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/TextLabel.h"
 #include "tools/sim/JVRecordBuilder.h"
@@ -42,14 +43,12 @@ inline QByteArray WithO1Odds(sim::JVRecordBuilder b, std::initializer_list<int> 
     return b;
 }
 
-class ImportTest : public ::testing::Test {
+class ImportTest : public DatabaseTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
+        DatabaseTest::SetUp();
         gKaisaibi = RaceId().day;
     }
-    void TearDown() override { ResetGlobals(); }
 
     // Every row of a query, each as its column texts.
     static QList<QStringList> Rows(const QString& sql, const QVariantList& params = {}) {
@@ -76,8 +75,6 @@ protected:
                                         "VALUES (?, ?, ?, ?, ?)"),
                          {r.day.left(4), r.day.mid(4), r.jyo, r.race, u});
     }
-
-    ProgramFolder folder;
 };
 
 }  // namespace koravel::test

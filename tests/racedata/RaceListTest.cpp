@@ -7,6 +7,7 @@
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/sim/JVRecordBuilder.h"
@@ -28,12 +29,10 @@ using koravel::sim::JVRecordBuilder;
 
 namespace {
 
-class RaceListTest : public ::testing::Test {
+class RaceListTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        UnregisterForms();
-        OpenTestDatabase(folder);
+        DatabaseWindowTest::SetUp();
         SetJVLinkFactory([this] {
             auto jv = std::make_unique<ScriptedJVLink>();
             scripted = jv.get();
@@ -46,8 +45,7 @@ protected:
         window.reset();
         SetJVLinkFactory({});
         ClearImporters();
-        UnregisterForms();
-        ResetGlobals();
+        DatabaseWindowTest::TearDown();
     }
 
     // The weekday code as the schedule carries it: 1 Saturday, 2 Sunday, 4 Monday ... 8 Friday.
@@ -75,7 +73,6 @@ protected:
     }
     QString caption(const char* name) const { return window->findChild<QLabel*>(QLatin1String(name))->text(); }
 
-    ProgramFolder folder;
     ScriptedMsgBox boxes;
     FixedClock clock{Jst(2026, 12, 16, 9, 0)};
     std::function<void(ScriptedJVLink&)> script;

@@ -1,6 +1,9 @@
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/QtPrinters.h"
 
 #include "platform/Error.h"
+#include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 #include "tools/sim/IpatSite.h"
@@ -9,6 +12,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+#include <QWidget>
 #include <algorithm>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -86,19 +90,24 @@ bool RecordingProcesses::start(const QString& program, const QString&) {
 
 ProgramFolder::ProgramFolder() { EXPECT_TRUE(dir_.isValid()); }
 
-void ProgramFolder::writeIni(const QString& publisherServer) {
-    QFile f(file(QStringLiteral("Koravel2.ini")));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[Installation]\nDatabasePassword=");
-    f.write(password().toUtf8());
-    f.write("\nPublisherServer=");
-    f.write(publisherServer.toUtf8());
-    f.write("\n");
+void ProgramFolder::writeIni(const QString& publisherServer, const QStringList& more) {
+    WriteIni(path(), QStringList{QStringLiteral("DatabasePassword=") + password(),
+                                 QStringLiteral("PublisherServer=") + publisherServer} +
+                         more);
 }
 
 void ProgramFolder::makeDatabase() {
     CreateKdMdb(file(QStringLiteral("kd.mdb")), password(), QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql"),
                 QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv"));
+}
+
+void WriteIni(const QString& folder, const QStringList& entries) {
+    QFile ini(folder + QStringLiteral("/Koravel2.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QByteArray text("[Installation]\n");
+    for (const QString& e : entries)
+        text += e.toUtf8() + '\n';
+    ASSERT_EQ(ini.write(text), text.size());
 }
 
 void OpenTestDatabase(ProgramFolder& folder) {
@@ -143,13 +152,39 @@ const sim::TlsFiles& SiteTls() {
 }
 
 void WriteIpatIni(ProgramFolder& folder, const QString& ipatHost, const QString& accountHost) {
-    QFile ini(folder.file(QStringLiteral("Koravel2.ini")));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write(("[Installation]\nIpatHost=" + ipatHost + "\nAccountHost=" + accountHost +
-               "\nIpatCaFile=" + SiteTls().caCert + "\n")
-                  .toUtf8());
-    ini.close();
+    WriteIni(folder.path(), {QStringLiteral("IpatHost=") + ipatHost, QStringLiteral("AccountHost=") + accountHost,
+                             QStringLiteral("IpatCaFile=") + SiteTls().caCert});
     gAppPath = folder.path();
 }
 
+void CloseWindows() {
+    for (QWidget* w : LoadedForms())
+        delete w;
+    UnregisterForms();
+}
+
+void DatabaseTest::SetUp() {
+    ResetGlobals();
+    OpenTestDatabase(folder);
+}
+
+void DatabaseTest::TearDown() { ResetGlobals(); }
+
+void WindowTest::SetUp() {
+    ResetGlobals();
+    UnregisterForms();
+}
+
+void WindowTest::TearDown() {
+    CloseWindows();
+    ResetGlobals();
+}
+
+void DatabaseWindowTest::SetUp() {
+    WindowTest::SetUp();
+    OpenTestDatabase(folder);
+}
+
 }  // namespace koravel::test
+
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -107,8 +107,9 @@ public:
     ProgramFolder();
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
-    // Writes Koravel2.ini with the test password and the given publisher server.
-    void writeIni(const QString& publisherServer = QString());
+    // Writes Koravel2.ini with the test password, the given publisher server and
+    // then the entries in `more` ("Key=value").
+    void writeIni(const QString& publisherServer = QString(), const QStringList& more = {});
     // Creates kd.mdb from the project's schema and code table.
     void makeDatabase();
     static QString password() { return QStringLiteral("test-password-1"); }
@@ -116,6 +117,10 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// Writes Koravel2.ini in `folder` (replacing the file): the [Installation] section
+// with `entries`, one "Key=value" a line.
+void WriteIni(const QString& folder, const QStringList& entries);
 
 // Opens gDB on a fresh kd.mdb in `folder`.
 void OpenTestDatabase(ProgramFolder& folder);

@@ -1,6 +1,7 @@
 // The time-series search: the typed last odds time and the candidate source list.
 
 #include "platform/Error.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKSearch.h"
@@ -112,11 +113,10 @@ TEST(KohoUma, WholeNumbersOfTheSheet) {
     EXPECT_EQ(KohoUmaOf(huge).Value[jk::Z].toString(), QStringLiteral("-32768"));
 }
 
-class JKSearchTest : public ::testing::Test {
+class JKSearchTest : public test::DatabaseTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
+        DatabaseTest::SetUp();
         AddRunners(2);
         AddRaceRow(QStringLiteral("02"), QStringLiteral("02"));
         for (const char* t : {"03220900", "03220938", "03221000", "03221200", "03221530", "03221535"}) {
@@ -124,8 +124,6 @@ protected:
             AddSnapshot(QLatin1String(t), 2, 5, 2);
         }
     }
-    void TearDown() override { ResetGlobals(); }
-    ProgramFolder folder;
 };
 
 TEST_F(JKSearchTest, TheTypedTimeChoosesTheLastOddsTime) {

@@ -2,6 +2,7 @@
 // guards, the marks and the ranks.
 
 #include "platform/Error.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/JKUmaHyo.h"
@@ -27,19 +28,11 @@ JKUmaRec Horse(const std::array<const char*, 6>& odds, int starters = 16) {
 
 const QString kPost = QStringLiteral("20260322154000");
 
-class JKUmaHyoTest : public ::testing::Test {
+class JKUmaHyoTest : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     JKUmaHyo build(const JKRace& race = kJKRace, const QString& post = kPost) {
         return MakeJKUmaHyo(race, 9, 40, MinutesBeforePost(race, post, 10));
     }
-
-    ProgramFolder folder;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tests/timeseries/JKFixture.h"
 #include "tests/timeseries/V7Fixture.h"
@@ -56,14 +57,8 @@ QStringList List(std::initializer_list<const char*> items) {
     return out;
 }
 
-class V7Test : public ::testing::Test {
+class V7Test : public test::DatabaseTest {
 protected:
-    void SetUp() override {
-        ResetGlobals();
-        OpenTestDatabase(folder);
-    }
-    void TearDown() override { ResetGlobals(); }
-
     QStringList yosoMark(const JKRace& race = kJKRace) {
         QStringList out;
         Recordset rs = DB().query(QStringLiteral("SELECT umaBan, mark FROM YosoMark WHERE kaisaibi = ? AND kaijyoNo = ? "
@@ -73,8 +68,6 @@ protected:
             out << rs.str(0) + QLatin1Char('=') + rs.str(1);
         return out;
     }
-
-    ProgramFolder folder;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVImporters.h"
 #include "shell/Globals.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/jvimport/ImportTool.h"
@@ -38,13 +39,12 @@ qint64 RecordsIn(const QString& folder, const char* type) {
     return n;
 }
 
-class JVImportTest : public ::testing::Test {
+class JVImportTest : public test::DatabaseTest {
 protected:
     void SetUp() override {
-        ResetGlobals();
+        DatabaseTest::SetUp();
         ClearImporters();
         RegisterJVImporters();
-        OpenTestDatabase(folder);
         gOpt3Get = QStringLiteral("1");
         // One racecourse, two races: the first has run by 10:30, the second not.
         jvgen::JVGenOptions o;
@@ -56,10 +56,9 @@ protected:
     }
     void TearDown() override {
         ClearImporters();
-        ResetGlobals();
+        DatabaseTest::TearDown();
     }
 
-    ProgramFolder folder;
     QTemporaryDir data;
     jvgen::JVGenSummary summary;
     const QString day = QStringLiteral("20260322");

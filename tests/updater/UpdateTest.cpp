@@ -19,9 +19,6 @@
 #include <map>
 #include <unistd.h>
 
-// Readable failures: names and contents as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 using namespace koravel;
 using namespace koravel::test;
 using koravel::sim::LzhWriter;
