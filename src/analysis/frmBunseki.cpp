@@ -44,14 +44,8 @@ std::vector<BunsekiPartMaker>& makers() {
     return m;
 }
 
-template <typename W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h) {
-    auto* b = named(new QPushButton(caption, parent), QLatin1String(name));
+    auto* b = Named(new QPushButton(caption, parent), QLatin1String(name));
     PlaceTwips(b, l, t, w, h);
     return b;
 }
@@ -86,73 +80,73 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     mRace = {gKaisaibi, gKaijyoNo, gRaceNo};
 
-    Frame1_0 = named(new QFrame(this), QStringLiteral("Frame1_0"));
+    Frame1_0 = Named(new QFrame(this), QStringLiteral("Frame1_0"));
     Frame1_0->setFrameShape(QFrame::StyledPanel);
     PlaceTwips(Frame1_0, 75, 0, 15210, 1095);
-    pctHonmei = named(new QLabel(Frame1_0), QStringLiteral("pctHonmei"));
+    pctHonmei = Named(new QLabel(Frame1_0), QStringLiteral("pctHonmei"));
     pctHonmei->hide();
 
     const char* const pages[] = {"出走表", "オッズ・投票", "時系列分析データ"};
     // A little wider than the design: the installed Japanese face runs wider than the original one.
     const int pageLeft[] = {90, 1140, 2640}, pageWidth[] = {975, 1455, 1785};
     for (int i = 0; i < 3; ++i) {
-        optGamen[i] = named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
+        optGamen[i] = Named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
         PlaceTwips(optGamen[i], pageLeft[i], 1140, pageWidth[i], 300);
         connect(optGamen[i], &QRadioButton::clicked, this,
                 [this, i] { Guard(QStringLiteral("frmBunseki.optGamen_Click"), [&] { optGamen_Click(i); }); });
     }
     cmdSortSet = button(this, "cmdSortSet", QStringLiteral("表示順設定"), 4470, 1110, 1215, 350);
 
-    UpDown1 = named(new QWidget(this), QStringLiteral("UpDown1"));
+    UpDown1 = Named(new QWidget(this), QStringLiteral("UpDown1"));
     PlaceTwips(UpDown1, 5850, 1110, 1300, 350);
-    UpDown1_Up = named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Up"));
+    UpDown1_Up = Named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Up"));
     UpDown1_Up->setArrowType(Qt::UpArrow);
     UpDown1_Up->setToolTip(QStringLiteral("前のレース"));
-    UpDown1_Down = named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Down"));
+    UpDown1_Down = Named(new QToolButton(UpDown1), QStringLiteral("UpDown1_Down"));
     UpDown1_Down->setArrowType(Qt::DownArrow);
     UpDown1_Down->setToolTip(QStringLiteral("次のレース"));
     UpDown1_Up->setGeometry(0, 0, Twips(650), Twips(350));
     UpDown1_Down->setGeometry(Twips(650), 0, Twips(650), Twips(350));
 
-    lblMsg = named(new QLabel(this), QStringLiteral("lblMsg"));
+    lblMsg = Named(new QLabel(this), QStringLiteral("lblMsg"));
     PlaceTwips(lblMsg, 7350, 1140, 7965, 285);
     lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
 
-    pctShussoHyo = named(new QWidget(this), QStringLiteral("pctShussoHyo"));
+    pctShussoHyo = Named(new QWidget(this), QStringLiteral("pctShussoHyo"));
     pctShussoHyo->setAutoFillBackground(true);
     ShussoHyo = new ctlShussoHyo(pctShussoHyo);
-    fraOdds = named(new QFrame(this), QStringLiteral("fraOdds"));
-    flxJKOddsData = named(new QTableView(this), QStringLiteral("flxJKOddsData"));
+    fraOdds = Named(new QFrame(this), QStringLiteral("fraOdds"));
+    flxJKOddsData = Named(new QTableView(this), QStringLiteral("flxJKOddsData"));
     flxJKOddsData->horizontalHeader()->hide();
     flxJKOddsData->verticalHeader()->hide();
     for (QWidget* page : {pctShussoHyo, static_cast<QWidget*>(fraOdds), static_cast<QWidget*>(flxJKOddsData)})
         PlaceTwips(page, 90, 1530, 15300, 6250);
 
     // Allocation inputs of the odds page.
-    auto* fraHaibun = named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
+    auto* fraHaibun = Named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
     PlaceTwips(fraHaibun, 6000, 4560, 4500, 1680);
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
-        optChk2[i] = named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
+        optChk2[i] = Named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
         PlaceTwips(optChk2[i], 150, 420 + 280 * i, 1650, 280);
         connect(optChk2[i], &QRadioButton::clicked, this,
                 [this, i] { Guard(QStringLiteral("frmBunseki.optChk2_Click"), [&] { optChk2_Click(i); }); });
     }
     // The amount of the chosen method, one place for the three inputs.
-    lblKin = named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
+    lblKin = Named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
     PlaceTwips(lblKin, 150, 1290, 1650, 330);
-    cboToshiKin = named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
-    txtToshiKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
-    txtRieki = named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
+    cboToshiKin = Named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
+    txtToshiKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
+    txtRieki = Named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
         PlaceTwips(w, 1850, 1290, 1500, 330);
-    lblY2 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
+    lblY2 = Named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
     PlaceTwips(lblY2, 3400, 1290, 300, 330);
-    lblLostkin = named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
+    lblLostkin = Named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
     PlaceTwips(lblLostkin, 1850, 420, 1050, 300);
-    txtLostKin = named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
+    txtLostKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
     PlaceTwips(txtLostKin, 1850, 800, 1500, 330);
-    lblY1 = named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
+    lblY1 = Named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
     PlaceTwips(lblY1, 3400, 800, 300, 330);
     cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 2900, 400, 1450, 330);
     connect(cmdLostGet, &QPushButton::clicked, this, [this] {
@@ -206,7 +200,7 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
             });
     }
 
-    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
+    Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
     Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] {
         for (BunsekiPart* p : parts())

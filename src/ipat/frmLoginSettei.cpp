@@ -19,15 +19,9 @@ namespace koravel {
 
 namespace {
 
-// Lines joined by CR, as a label shows them.
-template <typename W>
-W* named(W* w, const QString& name) {
-    w->setObjectName(name);
-    return w;
-}
-
+// A row's caption, left-aligned.
 QLabel* rowLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = named(new QLabel(text, parent), name);
+    auto* l = Named(new QLabel(text, parent), name);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
 }
@@ -56,12 +50,12 @@ frmLoginSettei::frmLoginSettei(QWidget* parent) : QWidget(parent) {
 }
 
 void frmLoginSettei::createControls() {
-    fraLoginSetNo = named(new QGroupBox(QStringLiteral("使用するログイン情報"), this), QStringLiteral("fraLoginSetNo"));
+    fraLoginSetNo = Named(new QGroupBox(QStringLiteral("使用するログイン情報"), this), QStringLiteral("fraLoginSetNo"));
     PlaceTwips(fraLoginSetNo, 120, 120, 6240, 1560);
 
     const QString optText[] = {QStringLiteral("ログイン情報１"), QStringLiteral("ログイン情報２")};
     for (int i = 0; i < 2; ++i) {
-        auto* opt = named(new QRadioButton(optText[i], fraLoginSetNo), QStringLiteral("optLoginSetNo_%1").arg(i + 1));
+        auto* opt = Named(new QRadioButton(optText[i], fraLoginSetNo), QStringLiteral("optLoginSetNo_%1").arg(i + 1));
         PlaceTwips(opt, 240 + i * 1980, 360, 1860, 330);
         const int index = i + 1;
         connect(opt, &QRadioButton::toggled, this, [this, index](bool on) {
@@ -71,10 +65,10 @@ void frmLoginSettei::createControls() {
         optLoginSetNo[size_t(i)] = opt;
     }
 
-    lblKome = named(new QLabel(QStringLiteral("※"), fraLoginSetNo), QStringLiteral("lblKome"));
+    lblKome = Named(new QLabel(QStringLiteral("※"), fraLoginSetNo), QStringLiteral("lblKome"));
     lblKome->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(lblKome, 240, 810, 240, 630);
-    lblChui = named(new QLabel(fraLoginSetNo), QStringLiteral("lblChui"));
+    lblChui = Named(new QLabel(fraLoginSetNo), QStringLiteral("lblChui"));
     lblChui->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PlaceTwips(lblChui, 480, 810, 5640, 630);
 
@@ -96,7 +90,7 @@ void frmLoginSettei::createControls() {
     for (const Row& r : rows) {
         r.label = rowLabel(this, QLatin1String(r.labelName), r.text);
         PlaceTwips(r.label, kLabelLeft, top, kLabelWidth, kRowHeight);
-        r.box = named(new QLineEdit(this), QLatin1String(r.boxName));
+        r.box = Named(new QLineEdit(this), QLatin1String(r.boxName));
         PlaceTwips(r.box, kBoxLeft, top, kBoxWidth, kRowHeight);
         r.label->setBuddy(r.box);
         top += kRowStep;
@@ -109,9 +103,9 @@ void frmLoginSettei::createControls() {
     txtAnsyoNo->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     txtLoginMemo->setMaxLength(20);
 
-    cmdSetei = named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
+    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
     PlaceTwips(cmdSetei, 3600, 4110, 1260, 420);
-    cmdClose = named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
     PlaceTwips(cmdClose, 4980, 4110, 1260, 420);
     cmdSetei->setDefault(true);
     connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });

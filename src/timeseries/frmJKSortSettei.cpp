@@ -14,12 +14,6 @@ namespace koravel {
 
 namespace {
 
-template <typename W>
-W* named(W* w, const char* name) {
-    w->setObjectName(QLatin1String(name));
-    return w;
-}
-
 // A stored list index the list does not have selects the first entry.
 void select(QComboBox* list, const char* key) {
     bool ok = false;
@@ -38,9 +32,9 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
     setFixedSize(Twips(4620), Twips(2460));
 
     const QFont listFont = UiFont(QStringLiteral("ＭＳ ゴシック"), 11.25, true);
-    cboSortItem = named(new QComboBox(this), "cboSortItem");
-    cboSortKbn1 = named(new QComboBox(this), "cboSortKbn1");
-    cboSortKbn2 = named(new QComboBox(this), "cboSortKbn2");
+    cboSortItem = Named(new QComboBox(this), QStringLiteral("cboSortItem"));
+    cboSortKbn1 = Named(new QComboBox(this), QStringLiteral("cboSortKbn1"));
+    cboSortKbn2 = Named(new QComboBox(this), QStringLiteral("cboSortKbn2"));
     int top = 180;
     for (QComboBox* list : {cboSortItem, cboSortKbn1, cboSortKbn2}) {
         list->setFont(listFont);
@@ -48,9 +42,9 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
         PlaceTwips(list, 240, top, 4140, 390);
         top += 480;
     }
-    cmdSetei = named(new QPushButton(QStringLiteral("設定"), this), "cmdSetei");
+    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
     PlaceTwips(cmdSetei, 1020, 1740, 1200, 450);
-    cmdClose = named(new QPushButton(QStringLiteral("閉じる"), this), "cmdClose");
+    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
     PlaceTwips(cmdClose, 2400, 1740, 1200, 450);
     connect(cmdSetei, &QPushButton::clicked, this,
             [this] { Guard(QStringLiteral("frmJKSortSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); }); });
