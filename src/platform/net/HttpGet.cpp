@@ -97,13 +97,8 @@ void HttpGet::socketFailed(QAbstractSocket::SocketError error) {
 }
 
 void HttpGet::end(bool failed) {
-    running_ = false;
+    abort();
     failed_ = failed;
-    if (socket_) {
-        socket_->disconnect(this);
-        socket_->abort();
-        socket_.release()->deleteLater();
-    }
 }
 
 void HttpGet::abort() {
