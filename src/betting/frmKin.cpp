@@ -2,7 +2,7 @@
 
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/ReportError.h"
@@ -22,23 +22,14 @@ constexpr int kHeight = 1260;
 }  // namespace
 
 frmKin::frmKin(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("購入金額変更"));
-    setFont(UiFont());
-    setFixedSize(Twips(kWidth), Twips(kHeight));
-    QPalette p = palette();
-    p.setColor(QPalette::Window, BgrColor(0xFFC0C0));
-    setPalette(p);
-    setAutoFillBackground(true);
+    SetUpFixedWindow(this, QStringLiteral("購入金額変更"), kWidth, kHeight, CloseBox::Hidden);
+    SetBackground(this, BgrColor(0xFFC0C0));
 
-    lblKingaku = Named(new QLabel(QStringLiteral("購入金"), this), QStringLiteral("lblKingaku"));
-    PlaceTwips(lblKingaku, 240, 240, 720, 330);
+    lblKingaku = NewLabel(this, QStringLiteral("lblKingaku"), QStringLiteral("購入金"), {240, 240, 720, 330});
     cboKingaku = Named(new QComboBox(this), QStringLiteral("cboKingaku"));
     PlaceTwips(cboKingaku, 1020, 225, 1500, 345);
-    cmdOK = Named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("cmdOK"));
-    PlaceTwips(cmdOK, 960, 720, 1200, 390);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 2280, 720, 1200, 390);
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {960, 720, 1200, 390});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {2280, 720, 1200, 390});
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();

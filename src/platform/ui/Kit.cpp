@@ -1,0 +1,59 @@
+#include "platform/ui/Kit.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <algorithm>
+
+namespace koravel {
+
+namespace {
+template <typename W>
+W* placed(W* w, const QRect& twips) {
+    if (!twips.isNull())
+        PlaceTwips(w, twips.left(), twips.top(), twips.width(), twips.height());
+    return w;
+}
+}  // namespace
+
+void SetUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heightTwips, CloseBox closeBox,
+                      const QFont& font) {
+    Qt::WindowFlags flags = (w->windowType() == Qt::Dialog ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (closeBox == CloseBox::Shown)
+        flags |= Qt::WindowCloseButtonHint;
+    w->setWindowFlags(flags);
+    w->setWindowTitle(title);
+    w->setFont(font);
+    w->setFixedSize(Twips(widthTwips), Twips(heightTwips));
+}
+
+void SetBackground(QWidget* w, const QColor& colour) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, const QRect& twips) {
+    auto* l = Named(new QLabel(text, parent), name);
+    l->setTextFormat(Qt::PlainText);
+    return placed(l, twips);
+}
+
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips) {
+    return placed(Named(new QPushButton(caption, parent), name), twips);
+}
+
+QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips) {
+    auto* f = Named(new QFrame(parent), name);
+    SetBackground(f, colour);
+    if (!twips.isNull()) {
+        const QRect r = TwipsRect(twips.left(), twips.top(), twips.width(), twips.height());
+        f->setGeometry(r.x(), r.y(), std::max(r.width(), 1), std::max(r.height(), 1));
+    }
+    return f;
+}
+
+}  // namespace koravel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+#include "platform/ui/Looks.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace koravel {
+
+// Whether a fixed window's title bar has a close box; without one it closes by its buttons.
+enum class CloseBox { Shown, Hidden };
+
+// A window of fixed size, the way the program's windows are: a title bar, no resizing
+// or maximising, the given face. A dialog stays a dialog; any other widget becomes a
+// window of its own. Sizes are in twips.
+void SetUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heightTwips, CloseBox closeBox,
+                      const QFont& font = UiFont());
+
+// `w` drawn on a solid background of `colour`.
+void SetBackground(QWidget* w, const QColor& colour);
+
+// The controls every window builds, each named, and placed when `twips` (left, top,
+// width, height) is given; without it the window places them itself later.
+// A label's text is always plain: whatever it shows is never read as markup.
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = {}, const QRect& twips = {});
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {});
+// A solid bar of `colour`, at least a pixel each way once placed: the rules and boxes of a table.
+QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips = {});
+
+}  // namespace koravel
