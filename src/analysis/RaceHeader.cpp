@@ -1,5 +1,6 @@
 #include "analysis/RaceHeader.h"
 
+#include "platform/num/Digits.h"
 #include "racedata/CodeTable.h"
 #include "racedata/RaceList.h"
 #include "shell/Globals.h"
@@ -102,19 +103,7 @@ QString orZero(const QString& code) { return code.isEmpty() ? QStringLiteral("0"
 
 }  // namespace
 
-QString FullWidth(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c >= u'0' && c <= u'9')
-            out += QChar(0xFF10 + (c.unicode() - u'0'));
-        else if (c == u':')
-            out += QChar(0xFF1A);
-        else
-            out += c;
-    }
-    return out;
-}
+QString FullWidth(const QString& text) { return WideDigits(text).replace(u':', QChar(0xFF1A)); }
 
 QString FullWidthRaceNo(const QString& raceNo) {
     QString n = raceNo.trimmed();

@@ -1,6 +1,7 @@
 #include "betting/KaimeBuild.h"
 
 #include "platform/Error.h"
+#include "platform/num/Digits.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
@@ -16,17 +17,6 @@ const QString kMsgKetsujyo = QStringLiteral("欠場馬の組み合わせは除�
 namespace {
 
 constexpr int kMaxUma = 18;
-
-// "01" .. "18".
-const QString& two(int n) {
-    static const std::array<QString, kMaxUma + 1> texts = [] {
-        std::array<QString, kMaxUma + 1> t;
-        for (int i = 1; i <= kMaxUma; ++i)
-            t[size_t(i)] = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-        return t;
-    }();
-    return texts[size_t(n)];
-}
 
 // Odds as text, "0" when not above 0. Odds are held in tenths: those take a short way.
 QString oddsText(double v) {
@@ -47,13 +37,13 @@ QString oddsText(double v) {
     return fixed ? fixed->toString() : QStringLiteral("0");
 }
 
-QString code(int a, int b) { return two(a) + two(b); }
+QString code(int a, int b) { return TwoDigits(a) + TwoDigits(b); }
 QString code(int a, int b, int c) {
     QString s;
     s.reserve(6);
-    s += two(a);
-    s += two(b);
-    s += two(c);
+    s += TwoDigits(a);
+    s += TwoDigits(b);
+    s += TwoDigits(c);
     return s;
 }
 

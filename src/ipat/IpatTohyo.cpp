@@ -1,6 +1,7 @@
 #include "ipat/IpatTohyo.h"
 
 #include "betting/BetTypes.h"
+#include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
@@ -19,22 +20,10 @@ constexpr std::int64_t kYen100 = 100 * Money::kScale;
 
 [[noreturn]] void slotFault(const QString& text) { throw Error(QStringLiteral("MakeTohyoSlot"), kErrGeneral, text); }
 
-// A plain number of ASCII digits, or -1.
-int digits(const QString& text) {
-    if (text.isEmpty() || text.size() > 6)
-        return -1;
-    int n = 0;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return -1;
-        n = n * 10 + (c.unicode() - '0');
-    }
-    return n;
-}
+// A plain number of up to six ASCII digits, or -1.
+int digits(const QString& text) { return int(PlainDigits(text, 6)); }
 
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle); }
-
-QString two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
 
 // An amount with its fraction as it stands, the whole part grouped: "100.5", "6,553,600".
 QString amountText(Money amount) {
@@ -120,7 +109,7 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
         slotFault(QStringLiteral("購入金額は100円単位、1点6,553,500円以下で指定してください（%1円）。")
                       .arg(amountText(row.konyuKin)));
     const int weekday = day.dayOfWeek() % 7 + 1;  // Sunday 1 ... Saturday 7
-    return QStringLiteral("10") + two(slot - 1) + QString::number(jyo, 16).toUpper() +
+    return QStringLiteral("10") + TwoDigits(slot - 1) + QString::number(jyo, 16).toUpper() +
            QString::number(raceNo, 16).toUpper() + QString::number(weekday) + QStringLiteral("0") +
            QString::number(type) + QStringLiteral("%1").arg(map, 14, 16, QLatin1Char('0')).toUpper() +
            QStringLiteral("%1").arg(raw / kYen100, 4, 16, QLatin1Char('0')).toUpper();
@@ -253,11 +242,11 @@ IpatTohyo::Batch IpatTohyo::sendBatch(const IpatHosts& hosts, const TohyoRace& r
         DoEvents();
         ++taken_;
         if (taken_ > screen_.kaimeCount()) {
-            slotPairs.append({two(i), QStringLiteral("0")});
+            slotPairs.append({TwoDigits(i), QStringLiteral("0")});
             continue;
         }
         const TohyoRow row = screen_.kaimeRow(taken_ - 1);
-        slotPairs.append({two(i), MakeTohyoSlot(i, race, row)});
+        slotPairs.append({TwoDigits(i), MakeTohyoSlot(i, race, row)});
         batchTotal += row.konyuKin;
         ++sent_;
         ++inBatch;

@@ -2,6 +2,7 @@
 
 #include "betting/BetTypes.h"
 #include "platform/Error.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "shell/Globals.h"
 
@@ -54,13 +55,10 @@ Money labelAmount(const QString& text, const QString& caption) {
 
 }  // namespace
 
-QString ShushiNoText(int number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); }
+QString ShushiNoText(int number) { return TwoDigits(number); }
 
 QString ShushiName(int number) {
-    QString digits = QString::number(number);
-    for (QChar& c : digits)
-        c = QChar(c.unicode() - u'0' + 0xFF10);
-    return QStringLiteral("収支表") + digits;
+    return QStringLiteral("収支表") + WideDigits(QString::number(number));
 }
 
 int ReadShushiNo() {
@@ -192,7 +190,7 @@ ShushiLine ShushiLineOf(const ShushiHyoRec& r, int index) {
     l.KyoteijyoName = r.KyoteijyoName;
     bool ok = false;
     const int race = r.RaceNo.trimmed().toInt(&ok);
-    l.RaceNo = (ok ? QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')) : r.RaceNo) + QStringLiteral(" R");
+    l.RaceNo = (ok ? TwoDigits(race) : r.RaceNo) + QStringLiteral(" R");
     l.KonyuTensu = FormatYen(Money::FromWhole(r.KonyuTensu)) + QStringLiteral(" 点");
     l.ToshiKin = ShushiYen(r.ToshiKin);
     l.Haraimodoshi = ShushiYen(r.Haraimodoshi);

@@ -26,6 +26,15 @@ inline bool AsciiDigits(QStringView text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// `text` with its ASCII digits written full-width ("12" as "１２"); all else is kept.
+inline QString WideDigits(QStringView text) {
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (c >= u'0' && c <= u'9')
+            c = QChar(c.unicode() - u'0' + u'０');
+    return out;
+}
+
 // `n` zero-padded to two digits: 7 as "07", 123 as "123". 0 to 99 come from a table.
 inline QString TwoDigits(int n) {
     static const std::array<QString, 100> table = [] {
