@@ -1,6 +1,7 @@
 #include "platform/protect/Protect.h"
 
 #include "platform/Error.h"
+#include "platform/Replaceable.h"
 #include "platform/sys/Files.h"
 
 #include <QDir>
@@ -213,11 +214,6 @@ private:
     QString loadedFrom_;
 };
 
-Protector*& current() {
-    static Protector* p = nullptr;
-    return p;
-}
-
 }  // namespace
 
 bool IsProtected(const QString& stored) { return stored.startsWith(kPrefix); }
@@ -228,9 +224,9 @@ QString ProtectKeyFile() {
 
 Protector& TheProtector() {
     static KeyFileProtector real;
-    return current() ? *current() : real;
+    return Replaceable<Protector>::Use(real);
 }
 
-void SetProtector(Protector* p) { current() = p; }
+void SetProtector(Protector* p) { Replaceable<Protector>::Set(p); }
 
 }  // namespace koravel

@@ -1,5 +1,7 @@
 #include "platform/sys/Clock.h"
 
+#include "platform/Replaceable.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimeZone>
@@ -22,19 +24,14 @@ public:
     }
 };
 
-Clock*& current() {
-    static Clock* c = nullptr;
-    return c;
-}
-
 }  // namespace
 
 Clock& TheClock() {
     static SystemClock system;
-    return current() ? *current() : system;
+    return Replaceable<Clock>::Use(system);
 }
 
-void SetClock(Clock* clock) { current() = clock; }
+void SetClock(Clock* clock) { Replaceable<Clock>::Set(clock); }
 
 QDateTime Now() { return TheClock().now(); }
 QDate Today() { return Now().date(); }

@@ -1,5 +1,7 @@
 #include "platform/sys/Disk.h"
 
+#include "platform/Replaceable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,11 +57,6 @@ public:
     }
 };
 
-Disk*& current() {
-    static Disk* d = nullptr;
-    return d;
-}
-
 }  // namespace
 
 Disk& RealDisk() {
@@ -67,8 +64,8 @@ Disk& RealDisk() {
     return real;
 }
 
-Disk& TheDisk() { return current() ? *current() : RealDisk(); }
+Disk& TheDisk() { return Replaceable<Disk>::Use(RealDisk()); }
 
-void SetDisk(Disk* disk) { current() = disk; }
+void SetDisk(Disk* disk) { Replaceable<Disk>::Set(disk); }
 
 }  // namespace koravel

@@ -1,6 +1,7 @@
 #include "platform/sys/Files.h"
 
 #include "platform/Error.h"
+#include "platform/Replaceable.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,11 +239,6 @@ public:
     }
 };
 
-Files*& current() {
-    static Files* f = nullptr;
-    return f;
-}
-
 }  // namespace
 
 Files& RealFiles() {
@@ -250,9 +246,9 @@ Files& RealFiles() {
     return real;
 }
 
-Files& TheFiles() { return current() ? *current() : RealFiles(); }
+Files& TheFiles() { return Replaceable<Files>::Use(RealFiles()); }
 
-void SetFiles(Files* files) { current() = files; }
+void SetFiles(Files* files) { Replaceable<Files>::Set(files); }
 
 QString UserBaseFolder(const char* variable, const QString& underHome) {
     const QString base = qEnvironmentVariable(variable);

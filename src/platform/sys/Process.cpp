@@ -1,6 +1,7 @@
 #include "platform/sys/Process.h"
 
 #include "platform/Error.h"
+#include "platform/Replaceable.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,19 +23,14 @@ public:
     }
 };
 
-Processes*& current() {
-    static Processes* p = nullptr;
-    return p;
-}
-
 }  // namespace
 
 Processes& TheProcesses() {
     static RealProcesses real;
-    return current() ? *current() : real;
+    return Replaceable<Processes>::Use(real);
 }
 
-void SetProcesses(Processes* p) { current() = p; }
+void SetProcesses(Processes* p) { Replaceable<Processes>::Set(p); }
 
 InstanceLock::InstanceLock(QString lockFile) : file_(std::move(lockFile)) {}
 

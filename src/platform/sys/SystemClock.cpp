@@ -1,6 +1,7 @@
 #include "platform/sys/SystemClock.h"
 
 #include "platform/Error.h"
+#include "platform/Replaceable.h"
 
 #include <cerrno>
 #include <cstring>
@@ -29,18 +30,13 @@ public:
     }
 };
 
-SystemClockSetter*& current() {
-    static SystemClockSetter* s = nullptr;
-    return s;
-}
-
 }  // namespace
 
 SystemClockSetter& TheSystemClockSetter() {
     static RealSetter real;
-    return current() ? *current() : real;
+    return Replaceable<SystemClockSetter>::Use(real);
 }
 
-void SetSystemClockSetter(SystemClockSetter* setter) { current() = setter; }
+void SetSystemClockSetter(SystemClockSetter* setter) { Replaceable<SystemClockSetter>::Set(setter); }
 
 }  // namespace koravel

@@ -1,5 +1,7 @@
 #include "platform/sys/UserBrowser.h"
 
+#include "platform/Replaceable.h"
+
 #include <QDesktopServices>
 
 namespace koravel {
@@ -11,18 +13,13 @@ public:
     bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };
 
-UserBrowser*& current() {
-    static UserBrowser* b = nullptr;
-    return b;
-}
-
 }  // namespace
 
 UserBrowser& TheUserBrowser() {
     static DesktopBrowser real;
-    return current() ? *current() : real;
+    return Replaceable<UserBrowser>::Use(real);
 }
 
-void SetUserBrowser(UserBrowser* browser) { current() = browser; }
+void SetUserBrowser(UserBrowser* browser) { Replaceable<UserBrowser>::Set(browser); }
 
 }  // namespace koravel

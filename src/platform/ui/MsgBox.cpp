@@ -1,5 +1,6 @@
 #include "platform/ui/MsgBox.h"
 
+#include "platform/Replaceable.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
 
@@ -55,20 +56,15 @@ public:
     }
 };
 
-MessageBoxes*& current() {
-    static MessageBoxes* boxes = nullptr;
-    return boxes;
-}
-
 }  // namespace
 
 MsgResult MsgBox(const QString& text, unsigned style, const QString& title) {
     static RealMessageBoxes real;
-    MessageBoxes* boxes = current() ? current() : &real;
+    MessageBoxes& boxes = Replaceable<MessageBoxes>::Use(real);
     const ModalScope scope(nullptr);
-    return boxes->show(text, style, title);
+    return boxes.show(text, style, title);
 }
 
-void SetMessageBoxes(MessageBoxes* boxes) { current() = boxes; }
+void SetMessageBoxes(MessageBoxes* boxes) { Replaceable<MessageBoxes>::Set(boxes); }
 
 }  // namespace koravel
