@@ -1,14 +1,9 @@
 // Koravel2: the main program.
-#include "analysis/frmBunseki.h"
-#include "betting/BettingForms.h"
-#include "ipat/IpatForms.h"
-#include "maintenance/MaintenanceForms.h"
+#include "app/AppForms.h"
+#include "app/Startup.h"
 #include "maintenance/Retention.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
-#include "racedata/frmBangumi.h"
-#include "timeseries/TimeSeriesForms.h"
-#include "app/Startup.h"
 
 #include <QApplication>
 
@@ -20,12 +15,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     koravel::RegisterJVImporters();
-    koravel::RegisterRaceDataForms();
-    koravel::RegisterTimeSeriesForms();
-    koravel::RegisterBettingForms();
-    koravel::RegisterAnalysisForms();
-    koravel::RegisterIpatForms();
-    koravel::RegisterMaintenanceForms();
+    koravel::RegisterAllForms();
     koravel::SetRetentionCleanup(koravel::DeleteOldData);
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)

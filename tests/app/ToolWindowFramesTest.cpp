@@ -1,14 +1,11 @@
 // Each tool window's frame as the user opens it: its close box, its minimise
 // and maximise buttons, whether its border lets it be resized, and the size of
 // the area inside the frame.
-#include "betting/BettingForms.h"
-#include "ipat/IpatForms.h"
-#include "maintenance/MaintenanceForms.h"
+#include "app/AppForms.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
-#include "timeseries/TimeSeriesForms.h"
 #include "timeseries/frmJKDataSearch.h"
 
 #include <QAction>
@@ -69,12 +66,7 @@ protected:
         AddOdds(race, 1, QStringLiteral("01"), 3.5);
         AddOdds(race, 1, QStringLiteral("02"), 6.0);
         AddOdds(race, 4, QStringLiteral("0102"), 12.5);
-        RegisterRaceDataForms();
-        RegisterTimeSeriesForms();
-        RegisterBettingForms();
-        RegisterAnalysisForms();
-        RegisterIpatForms();
-        RegisterMaintenanceForms();
+        RegisterAllForms();
         show();
         gNetId = QStringLiteral("AB12CD34");
         gKanyuNo = QStringLiteral("12345678");

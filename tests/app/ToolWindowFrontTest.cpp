@@ -2,11 +2,9 @@
 // them whatever the user clicks; opening and closing in quick succession leaves the
 // window in use in front; a closed tool window hands the front back to the window
 // it was opened from; and a disabled window is greyed all over.
-#include "betting/BettingForms.h"
-#include "maintenance/MaintenanceForms.h"
+#include "app/AppForms.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
-#include "timeseries/TimeSeriesForms.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,11 +43,7 @@ protected:
         AddOdds(race, 1, QStringLiteral("01"), 3.5);
         AddOdds(race, 1, QStringLiteral("02"), 6.0);
         AddOdds(race, 6, QStringLiteral("0102"), 15.0);
-        RegisterRaceDataForms();
-        RegisterTimeSeriesForms();
-        RegisterBettingForms();
-        RegisterAnalysisForms();
-        RegisterMaintenanceForms();
+        RegisterAllForms();
         show();
     }
     void TearDown() override {
