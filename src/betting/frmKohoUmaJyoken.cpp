@@ -4,6 +4,7 @@
 #include "betting/KaimeBuild.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
+#include "betting/MarkYoso.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
@@ -299,16 +300,11 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
             return;
         }
         QListWidget* list = lstKaime[size_t(g)];
-        const QString name = KachishikiName(shubetu);
-        bool missing = false;
-        {
-            KaimeAppender appender(gKaimeHyo);
-            appender.reserve(size_t(list->count()));
-            for (int i = 0; i < list->count(); ++i)
-                if (appender.AppendKaime(shubetu, name, KohoKaimeCode(list->item(i)->text()), odds) == AppendResult::NotFound)
-                    missing = true;
-        }
-        if (missing)
+        std::vector<QString> codes;
+        codes.reserve(size_t(list->count()));
+        for (int i = 0; i < list->count(); ++i)
+            codes.push_back(KohoKaimeCode(list->item(i)->text()));
+        if (AppendYosoKaime(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
             warn(kMsgKetsujyo);
         if (screen) {
             screen->CalcHaibun();
