@@ -3,14 +3,13 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QLabel>
 #include <QPushButton>
 
 namespace koravel {
@@ -24,10 +23,7 @@ constexpr int kHeight = 3240;
 }  // namespace
 
 frmChosei::frmChosei(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("調整ｵｯｽﾞ設定"));
-    setFont(UiFont());
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    SetUpFixedWindow(this, QStringLiteral("調整ｵｯｽﾞ設定"), kWidth, kHeight, CloseBox::Hidden);
 
     const QString texts[] = {QStringLiteral("調整ｵｯｽﾞを算出する場合の減少割合を設定します"),
                              QStringLiteral("※すべてのｵｯｽﾞが投票後に下方変動することは"),
@@ -36,16 +32,13 @@ frmChosei::frmChosei(QWidget* parent) : QWidget(parent) {
                              QStringLiteral("には調整ｵｯｽﾞが利用されます。")};
     const int tops[] = {180, 1080, 1350, 1770, 2040};
     const int lefts[] = {240, 240, 480, 240, 480};
-    for (int i = 0; i < 5; ++i) {
-        Label[size_t(i)] = Named(new QLabel(texts[i], this), QStringLiteral("Label_%1").arg(i));
-        PlaceTwips(Label[size_t(i)], lefts[i], tops[i], kWidth - lefts[i] - 120, 270);
-    }
+    for (int i = 0; i < 5; ++i)
+        Label[size_t(i)] =
+            NewLabel(this, QStringLiteral("Label_%1").arg(i), texts[i], {lefts[i], tops[i], kWidth - lefts[i] - 120, 270});
     cboChoseiPer = Named(new QComboBox(this), QStringLiteral("cboChoseiPer"));
     PlaceTwips(cboChoseiPer, 1500, 540, 2100, 345);
-    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 2280, 2580, 1260, 420);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 3660, 2580, 1260, 420);
+    cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {2280, 2580, 1260, 420});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3660, 2580, 1260, 420});
     connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();

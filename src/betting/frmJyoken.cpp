@@ -6,7 +6,7 @@
 #include "betting/KaimeScreen.h"
 #include "betting/OddsHyo.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -72,13 +72,11 @@ void storeIndexes(const QString& from, const QString& to, int t, const QComboBox
 // A list's value as a whole number; 0 when the list is empty.
 int listNumber(const QComboBox* box) { return box->currentText().toInt(); }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h, double points,
-              bool bold) {
-    auto* lb = Named(new QLabel(text, parent), name);
-    lb->setTextFormat(Qt::PlainText);
-    lb->setFont(UiFont(kFace, points, bold));
-    PlaceTwips(lb, l, t, w, h);
-    return lb;
+// A label in the window's face at its own size.
+QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& twips, double points, bool bold) {
+    QLabel* l = NewLabel(parent, name, text, twips);
+    l->setFont(UiFont(kFace, points, bold));
+    return l;
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, int l, int t, int w, int h) {
@@ -119,10 +117,7 @@ void spreadOptions(const std::vector<QRadioButton*>& options) {
 
 frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmJyoken"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("買目条件指定"));
-    setFont(UiFont(kFace, 9));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    SetUpFixedWindow(this, QStringLiteral("買目条件指定"), kWidth, kHeight, CloseBox::Hidden, UiFont(kFace, 9));
 
     fraPattern = frame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), 90, 90, 7500, 700);
     for (int p = 1; p <= kPatterns; ++p) {
@@ -144,9 +139,9 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     fraBox = frame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), 90, 1620, 7500, 6630);
     fraNagashi = frame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), 90, 1620, 7500, 6630);
     fraChakuJyunShiteiBox = frame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"), 90, 1620, 7500, 6630);
-    lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), QString(), 3700, 200, 560, 320, 11.25, true);
-    lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), QString(), 4300, 200, 560, 320, 11.25, true);
-    lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), QString(), 4900, 200, 560, 320, 11.25, true);
+    lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), {}, {3700, 200, 560, 320}, 11.25, true);
+    lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), {}, {4300, 200, 560, 320}, 11.25, true);
+    lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), {}, {4900, 200, 560, 320}, 11.25, true);
     // The heads sit right above their column of check boxes.
     for (QLabel* head : {lbl1chaku, lbl2chaku, lbl3chaku})
         head->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -155,8 +150,8 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
         const QString n = QString::number(i);
         const auto row = [&](QGroupBox* f, const char* uma, const char* bamei, std::array<QLabel*, kUma + 1>& u,
                              std::array<QLabel*, kUma + 1>& b) {
-            u[size_t(i)] = label(f, QLatin1String(uma) + u'_' + n, QString(), 150, top, 800, 270, 9.75, true);
-            b[size_t(i)] = label(f, QLatin1String(bamei) + u'_' + n, QString(), 1000, top, 2600, 270, 9.75, true);
+            u[size_t(i)] = label(f, QLatin1String(uma) + u'_' + n, {}, {150, top, 800, 270}, 9.75, true);
+            b[size_t(i)] = label(f, QLatin1String(bamei) + u'_' + n, {}, {1000, top, 2600, 270}, 9.75, true);
         };
         row(fraBox, "lblBoxUmaBan", "lblBoxBamei", lblBoxUmaBan, lblBoxBamei);
         chkNo[size_t(i)] = check(fraBox, QStringLiteral("chkNo_") + n, 3700, top);
@@ -179,22 +174,16 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
         }
         PlaceTwips(from, 90, 290, 1200, 360);
         PlaceTwips(to, 1900, 290, 1200, 360);
-        label(f, QLatin1String(name) + QStringLiteral("_kara"), QStringLiteral("～"), 1500, 320, 300, 300, 9.75, false);
+        label(f, QLatin1String(name) + QStringLiteral("_kara"), QStringLiteral("～"), {1500, 320, 300, 300}, 9.75, false);
         return f;
     };
     fraNinkiHani = range("fraNinkiHani", "人気範囲", cboNinkiFrom, cboNinkiTo, "cboNinkiFrom", "cboNinkiTo");
     fraOddsHani = range("fraOddsHani", "オッズ範囲", cboOddFrom, cboOddTo, "cboOddFrom", "cboOddTo");
     fraDMHani = range("fraDMHani", "DM範囲", cboDMFrom, cboDMTo, "cboDMFrom", "cboDMTo");
 
-    const auto button = [&](const char* name, const QString& caption, int left) {
-        auto* b = Named(new QPushButton(caption, this), QLatin1String(name));
-        b->setFont(UiFont(kFace, 9));
-        PlaceTwips(b, left, 8445, 1500, 500);
-        return b;
-    };
-    cmdKaimeClear = button("cmdKaimeClear", QStringLiteral("配分クリア"), 2820);
-    cmdOK = button("cmdOK", QStringLiteral("OK"), 4425);
-    cmdClose = button("cmdClose", QStringLiteral("閉じる"), 6030);
+    cmdKaimeClear = NewButton(this, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分クリア"), {2820, 8445, 1500, 500});
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {4425, 8445, 1500, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {6030, 8445, 1500, 500});
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdKaimeClear, &QPushButton::clicked, this, [this] { cmdKaimeClear_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

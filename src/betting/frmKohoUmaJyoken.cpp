@@ -4,8 +4,9 @@
 #include "betting/KaimeBuild.h"
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
+#include "betting/MarkYoso.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,12 +56,6 @@ void setBase(QLineEdit* box, const QColor& colour) {
     box->setPalette(p);
 }
 
-void setCell(QLabel* cell, const QColor& colour) {
-    QPalette p = cell->palette();
-    p.setColor(QPalette::Window, colour);
-    cell->setPalette(p);
-}
-
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
 // The horse number in full-width digits.
@@ -73,34 +67,16 @@ QString wideDigits(const QString& umaban) {
     return out;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h) {
-    auto* lb = Named(new QLabel(text, parent), name);
-    lb->setTextFormat(Qt::PlainText);
-    PlaceTwips(lb, l, t, w, h);
-    return lb;
-}
-
-void rule(QWidget* parent, int l, int t, int w, int h) {
-    auto* line = new QFrame(parent);
-    line->setAutoFillBackground(true);
-    QPalette p = line->palette();
-    p.setColor(QPalette::Window, kBlack);
-    line->setPalette(p);
-    line->setGeometry(Twips(l), Twips(t), std::max(1, Twips(w)), std::max(1, Twips(h)));
-}
-
 }  // namespace
 
 frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmKohoUmaJyoken"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    // The title names the race; Form_Load sets it.
+    SetUpFixedWindow(this, QString(), kWidth, kHeight, CloseBox::Shown);
     setModal(true);
-    setFont(UiFont());
-    setFixedSize(Twips(kWidth), Twips(kHeight));
 
-    label(this, QStringLiteral("lblAtamaJyoken"), QStringLiteral("頭候補抽出条件"), 150, 70, 4300, 270);
-    label(this, QStringLiteral("lblHimoJyoken"), QStringLiteral("ヒモ候補抽出条件"), 4650, 70, 4300, 270);
+    NewLabel(this, QStringLiteral("lblAtamaJyoken"), QStringLiteral("頭候補抽出条件"), {150, 70, 4300, 270});
+    NewLabel(this, QStringLiteral("lblHimoJyoken"), QStringLiteral("ヒモ候補抽出条件"), {4650, 70, 4300, 270});
     for (int side = 1; side <= 2; ++side) {
         auto& chk = side == 1 ? chk1 : chk2;
         auto& txt = side == 1 ? txtValue1 : txtValue2;
@@ -139,40 +115,37 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
         auto& cells = side == 1 ? lblBackUmaban1 : lblBackUmaban2;
         const int cellLeft = side == 1 ? 9100 : 12000;
         for (int j = 1; j <= kLines; ++j) {
-            QLabel* cell = label(this, QStringLiteral("lblBackUmaban%1_%2").arg(side).arg(j), QString(), cellLeft, 50 + 300 * j,
-                                 2700, 300);
+            QLabel* cell =
+                NewLabel(this, QStringLiteral("lblBackUmaban%1_%2").arg(side).arg(j), {}, {cellLeft, 50 + 300 * j, 2700, 300});
             cell->setAutoFillBackground(true);
             cells[size_t(j)] = cell;
         }
         for (int k = 0; k <= 19; ++k)
-            rule(this, cellLeft, 50 + 300 * k, 2700, 0);
+            NewRule(this, {}, kBlack, {cellLeft, 50 + 300 * k, 2700, 0});
         for (int x : {cellLeft, cellLeft + 2700})
-            rule(this, x, 50, 0, 300 * 19);
-        QLabel* title = label(this, QStringLiteral("lblKohoUmaban%1").arg(side),
-                              side == 1 ? QStringLiteral("頭候補") : QStringLiteral("ヒモ候補"), cellLeft + 50, 100, 2600, 240);
-        (side == 1 ? lblKohoUmaban1 : lblKohoUmaban2) = title;
+            NewRule(this, {}, kBlack, {x, 50, 0, 300 * 19});
+        (side == 1 ? lblKohoUmaban1 : lblKohoUmaban2) =
+            NewLabel(this, QStringLiteral("lblKohoUmaban%1").arg(side),
+                     side == 1 ? QStringLiteral("頭候補") : QStringLiteral("ヒモ候補"), {cellLeft + 50, 100, 2600, 240});
         for (int j = 1; j <= kLines; ++j)
-            lines[size_t(j)] = label(this, QStringLiteral("lblUmaban%1_%2").arg(side).arg(j), QString(), cellLeft + 50,
-                                     100 + 300 * j, 2600, 240);
+            lines[size_t(j)] =
+                NewLabel(this, QStringLiteral("lblUmaban%1_%2").arg(side).arg(j), {}, {cellLeft + 50, 100 + 300 * j, 2600, 240});
     }
 
     for (int g = 0; g < kKohoLists; ++g) {
         const int left = 9100 + 1500 * g;
-        lblKaime[size_t(g)] = label(this, QStringLiteral("lblKaime_%1").arg(g), QString::fromUtf8(kListCaptions[g]), left, 6000,
-                                    1400, 270);
+        lblKaime[size_t(g)] =
+            NewLabel(this, QStringLiteral("lblKaime_%1").arg(g), QString::fromUtf8(kListCaptions[g]), {left, 6000, 1400, 270});
         auto* list = Named(new QListWidget(this), QStringLiteral("lstKaime_%1").arg(g));
         PlaceTwips(list, left, 6300, 1400, 3000);
         lstKaime[size_t(g)] = list;
-        auto* b = Named(new QPushButton(QStringLiteral("配分表に展開"), this), QStringLiteral("cmdTenkai_%1").arg(g));
-        PlaceTwips(b, left, 9400, 1400, 300);
+        auto* b = NewButton(this, QStringLiteral("cmdTenkai_%1").arg(g), QStringLiteral("配分表に展開"), {left, 9400, 1400, 300});
         b->setEnabled(false);
         connect(b, &QPushButton::clicked, this, [this, g] { cmdTenkai_Click(g); });
         cmdTenkai[size_t(g)] = b;
     }
-    cmdOK = Named(new QPushButton(QStringLiteral("抽出実行"), this), QStringLiteral("cmdOK"));
-    PlaceTwips(cmdOK, 10600, 10150, 1900, 500);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 12700, 10150, 1900, 500);
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("抽出実行"), {10600, 10150, 1900, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {12700, 10150, 1900, 500});
     for (QPushButton* b : {cmdOK, cmdClose})
         b->setAutoDefault(false);
     for (QPushButton* b : cmdTenkai)
@@ -230,7 +203,7 @@ bool frmKohoUmaJyoken::eventFilter(QObject* watched, QEvent* event) {
 void frmKohoUmaJyoken::clearResult() {
     for (auto* cells : {&lblBackUmaban1, &lblBackUmaban2})
         for (int j = 1; j <= kLines; ++j)
-            setCell((*cells)[size_t(j)], buttonFace());
+            SetBackground((*cells)[size_t(j)], buttonFace());
     for (auto* lines : {&lblUmaban1, &lblUmaban2})
         for (int j = 1; j <= kLines; ++j)
             (*lines)[size_t(j)]->clear();
@@ -264,7 +237,7 @@ void frmKohoUmaJyoken::showCandidates(int side, const std::vector<int>& horses) 
         FrameColor(uma.Wakuban.trimmed(), back, text);
         lines[size_t(j)]->setText(wideDigits(uma.Umaban) + QStringLiteral("：") + uma.Bamei);
         SetTextColour(lines[size_t(j)], text);
-        setCell(cells[size_t(j)], back);
+        SetBackground(cells[size_t(j)], back);
     }
 }
 
@@ -327,16 +300,11 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
             return;
         }
         QListWidget* list = lstKaime[size_t(g)];
-        const QString name = KachishikiName(shubetu);
-        bool missing = false;
-        {
-            KaimeAppender appender(gKaimeHyo);
-            appender.reserve(size_t(list->count()));
-            for (int i = 0; i < list->count(); ++i)
-                if (appender.AppendKaime(shubetu, name, KohoKaimeCode(list->item(i)->text()), odds) == AppendResult::NotFound)
-                    missing = true;
-        }
-        if (missing)
+        std::vector<QString> codes;
+        codes.reserve(size_t(list->count()));
+        for (int i = 0; i < list->count(); ++i)
+            codes.push_back(KohoKaimeCode(list->item(i)->text()));
+        if (AppendYosoKaime(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
             warn(kMsgKetsujyo);
         if (screen) {
             screen->CalcHaibun();

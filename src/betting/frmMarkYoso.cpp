@@ -4,7 +4,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/MarkYoso.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
@@ -15,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -39,9 +38,9 @@ RaceKey currentRace() {
 
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
-QLabel* listLabel(QWidget* parent, const char* name, int r, int left, int top, int width, int height, bool horse) {
-    auto* l = Named(new QLabel(parent), QLatin1String(name) + u'_' + QString::number(r));
-    l->setTextFormat(Qt::PlainText);
+// A cell of the list, hidden until it shows a combination; a horse's cell is a box in its frame's colours.
+QLabel* listLabel(QWidget* parent, const char* name, int r, const QRect& twips, bool horse) {
+    QLabel* l = NewLabel(parent, QLatin1String(name) + u'_' + QString::number(r), {}, twips);
     l->setFont(UiFont(kFace, 11.25, true));
     l->setAlignment(Qt::AlignCenter);
     if (horse) {
@@ -49,7 +48,6 @@ QLabel* listLabel(QWidget* parent, const char* name, int r, int left, int top, i
         l->setLineWidth(1);
         l->setAutoFillBackground(true);
     }
-    PlaceTwips(l, left, top, width, height);
     l->hide();
     return l;
 }
@@ -57,9 +55,7 @@ QLabel* listLabel(QWidget* parent, const char* name, int r, int left, int top, i
 void setFrameColours(QLabel* l, const QString& waku) {
     QColor back(255, 255, 255), fore(0, 0, 0);
     FrameColor(waku == QLatin1String("0") ? QStringLiteral("1") : waku, back, fore);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, back);
-    l->setPalette(p);
+    SetBackground(l, back);
     SetTextColour(l, fore);
 }
 
@@ -75,10 +71,9 @@ void runTail() {
 
 frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmMarkYoso"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    // The title names the race; Form_Load sets it.
+    SetUpFixedWindow(this, QString(), kWidth, kHeight, CloseBox::Hidden, UiFont(kFace, 9));
     setModal(true);
-    setFont(UiFont(kFace, 9));
-    setFixedSize(Twips(kWidth), Twips(kHeight));
 
     for (int k = 0; k < kYosoKinds; ++k) {
         auto* o = Named(new QRadioButton(QString::fromUtf8(kKindNames[k]), this), QStringLiteral("optYosoKachishiki_%1").arg(k));
@@ -90,22 +85,16 @@ frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     for (int r = 1; r <= kRows; ++r) {
         const int c = (r - 1) / 14, q = (r - 1) % 14;
         const int x = 210 + 1650 * c, y = 510 + 360 * q;
-        lblKaime1Chaku[size_t(r)] = listLabel(this, "lblKaime1Chaku", r, x, y, 345, 300, true);
-        lblKigo1[size_t(r)] = listLabel(this, "lblKigo1", r, x + 360, y + 30, 225, 255, false);
-        lblKaime2Chaku[size_t(r)] = listLabel(this, "lblKaime2Chaku", r, x + 570, y, 345, 300, true);
-        lblKigo2[size_t(r)] = listLabel(this, "lblKigo2", r, x + 930, y + 30, 225, 255, false);
-        lblKaime3Chaku[size_t(r)] = listLabel(this, "lblKaime3Chaku", r, x + 1140, y, 345, 300, true);
+        lblKaime1Chaku[size_t(r)] = listLabel(this, "lblKaime1Chaku", r, {x, y, 345, 300}, true);
+        lblKigo1[size_t(r)] = listLabel(this, "lblKigo1", r, {x + 360, y + 30, 225, 255}, false);
+        lblKaime2Chaku[size_t(r)] = listLabel(this, "lblKaime2Chaku", r, {x + 570, y, 345, 300}, true);
+        lblKigo2[size_t(r)] = listLabel(this, "lblKigo2", r, {x + 930, y + 30, 225, 255}, false);
+        lblKaime3Chaku[size_t(r)] = listLabel(this, "lblKaime3Chaku", r, {x + 1140, y, 345, 300}, true);
     }
 
-    const auto button = [&](const char* name, const QString& caption, int left) {
-        auto* b = Named(new QPushButton(caption, this), QLatin1String(name));
-        b->setFont(UiFont(kFace, 9));
-        PlaceTwips(b, left, 6300, 1500, 500);
-        return b;
-    };
-    cmdKaimeClear = button("cmdKaimeClear", QStringLiteral("配分表クリア"), 2130);
-    cmdTenkai = button("cmdTenkai", QStringLiteral("配分表に展開"), 3690);
-    cmdClose = button("cmdClose", QStringLiteral("閉じる"), 5250);
+    cmdKaimeClear = NewButton(this, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {2130, 6300, 1500, 500});
+    cmdTenkai = NewButton(this, QStringLiteral("cmdTenkai"), QStringLiteral("配分表に展開"), {3690, 6300, 1500, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {5250, 6300, 1500, 500});
     connect(cmdKaimeClear, &QPushButton::clicked, this, [this] { cmdKaimeClear_Click(); });
     connect(cmdTenkai, &QPushButton::clicked, this, [this] { cmdTenkai_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

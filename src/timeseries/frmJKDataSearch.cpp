@@ -1,7 +1,7 @@
 #include "timeseries/frmJKDataSearch.h"
 
 #include "platform/Error.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -32,24 +32,20 @@ frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("時系列分析データ検索"));
     setFont(UiFont());
 
-    lblJikan = Named(new QLabel(QStringLiteral("３回目オッズ時刻"), this), QStringLiteral("lblJikan"));
+    lblJikan = NewLabel(this, QStringLiteral("lblJikan"), QStringLiteral("３回目オッズ時刻"), {120, 360, 1700, 330});
     lblJikan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceTwips(lblJikan, 120, 360, 1700, 330);
     txtHH = Named(new QLineEdit(this), QStringLiteral("txtHH"));
     PlaceTwips(txtHH, 1900, 360, 500, 330);
-    lblColon = Named(new QLabel(QStringLiteral("："), this), QStringLiteral("lblColon"));
+    lblColon = NewLabel(this, QStringLiteral("lblColon"), QStringLiteral("："), {2400, 360, 240, 330});
     lblColon->setAlignment(Qt::AlignCenter);
-    PlaceTwips(lblColon, 2400, 360, 240, 330);
     txtMM = Named(new QLineEdit(this), QStringLiteral("txtMM"));
     PlaceTwips(txtMM, 2640, 360, 500, 330);
     for (QLineEdit* e : {txtHH, txtMM}) {
         e->setMaxLength(kTypedTimeLength);
         e->setAlignment(Qt::AlignRight);
     }
-    cmdHyoji = Named(new QPushButton(QStringLiteral("データ表示"), this), QStringLiteral("cmdHyoji"));
-    PlaceTwips(cmdHyoji, 3360, 300, 1500, 450);
-    cmdJyken = Named(new QPushButton(QStringLiteral("候補馬抽出"), this), QStringLiteral("cmdJyken"));
-    PlaceTwips(cmdJyken, 5000, 300, 1500, 450);
+    cmdHyoji = NewButton(this, QStringLiteral("cmdHyoji"), QStringLiteral("データ表示"), {3360, 300, 1500, 450});
+    cmdJyken = NewButton(this, QStringLiteral("cmdJyken"), QStringLiteral("候補馬抽出"), {5000, 300, 1500, 450});
     connect(cmdHyoji, &QPushButton::clicked, this, [this] { cmdHyoji_Click(); });
     connect(cmdJyken, &QPushButton::clicked, this, [this] { cmdJyken_Click(); });
 

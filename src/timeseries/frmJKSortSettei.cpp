@@ -1,7 +1,7 @@
 #include "timeseries/frmJKSortSettei.h"
 
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/ReportError.h"
 #include "timeseries/JKOddsData.h"
 
@@ -25,11 +25,7 @@ void select(QComboBox* list, const char* key) {
 
 frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmJKSortSettei"));
-    setWindowTitle(QStringLiteral("表示順設定"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFont(UiFont());
-    setFixedSize(Twips(4620), Twips(2460));
+    SetUpFixedWindow(this, QStringLiteral("表示順設定"), 4620, 2460, CloseBox::Shown);
 
     const QFont listFont = UiFont(QStringLiteral("ＭＳ ゴシック"), 11.25, true);
     cboSortItem = Named(new QComboBox(this), QStringLiteral("cboSortItem"));
@@ -42,10 +38,8 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
         PlaceTwips(list, 240, top, 4140, 390);
         top += 480;
     }
-    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 1020, 1740, 1200, 450);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 2400, 1740, 1200, 450);
+    cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {1020, 1740, 1200, 450});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {2400, 1740, 1200, 450});
     connect(cmdSetei, &QPushButton::clicked, this,
             [this] { Guard(QStringLiteral("frmJKSortSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); }); });
     connect(cmdClose, &QPushButton::clicked, this,

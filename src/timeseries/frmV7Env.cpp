@@ -1,7 +1,7 @@
 #include "timeseries/frmV7Env.h"
 
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/ReportError.h"
 
@@ -33,10 +33,10 @@ QComboBox* list(QWidget* parent, const QString& name, int left, int top, int las
     return c;
 }
 
+// A label beside the lists of a row, as high as they are.
 QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top, int width) {
-    auto* l = Named(new QLabel(text, parent), name);
+    QLabel* l = NewLabel(parent, name, text, {left, top, width, kListHeight});
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PlaceTwips(l, left, top, width, kListHeight);
     return l;
 }
 
@@ -46,11 +46,7 @@ QString raceNo(int i) { return QStringLiteral("[ %1R ]").arg(i, 2, 10, QLatin1Ch
 
 frmV7Env::frmV7Env(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmV7Env"));
-    setWindowTitle(QStringLiteral("V7&頭候補の環境設定"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setFont(UiFont());
-    setFixedSize(Twips(10770), Twips(7740));
+    SetUpFixedWindow(this, QStringLiteral("V7&頭候補の環境設定"), 10770, 7740, CloseBox::Shown);
     createControls();
     Form_Load();
 }
@@ -65,8 +61,7 @@ void frmV7Env::createControls() {
     cboV7_1_MM = list(fraV7_1, QStringLiteral("cboV7_1_MM"), 1420, 390, 59);
     label(fraV7_1, QStringLiteral("lblV7_1_Fun"), QStringLiteral("分　時刻固定"), 2260, 390, 1800);
 
-    cmdInit = Named(new QPushButton(QStringLiteral("初期値に戻す"), this), QStringLiteral("cmdInit"));
-    PlaceTwips(cmdInit, 8850, 330, 1800, 450);
+    cmdInit = NewButton(this, QStringLiteral("cmdInit"), QStringLiteral("初期値に戻す"), {8850, 330, 1800, 450});
 
     fraV7_3 = Named(new QGroupBox(QStringLiteral("V7・時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraV7_3"));
     PlaceTwips(fraV7_3, 120, 1140, 10530, 5460);
@@ -96,10 +91,8 @@ void frmV7Env::createControls() {
         label(fraV7_3, QStringLiteral("lblFunMae_K1_") + n, QStringLiteral("分前"), 9300, top, 600);
     }
 
-    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 7650, 6960, 1440, 450);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 9210, 6960, 1440, 450);
+    cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {7650, 6960, 1440, 450});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {9210, 6960, 1440, 450});
     cmdSetei->setAutoDefault(false);
     cmdClose->setAutoDefault(false);
     cmdInit->setAutoDefault(false);
