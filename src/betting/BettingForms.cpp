@@ -1,5 +1,6 @@
 #include "betting/BettingForms.h"
 
+#include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/frmChosei.h"
 #include "betting/frmJyoken.h"
@@ -20,6 +21,27 @@ RaceKey KaimeScreen::KaimeRace() const { return RaceKey{gKaisaibi, gKaijyoNo, gR
 
 void SetKaimeScreen(KaimeScreen* screen) { gScreen = screen; }
 KaimeScreen* CurrentKaimeScreen() { return gScreen; }
+
+RaceKey CurrentKaimeRace() { return gScreen ? gScreen->KaimeRace() : RaceKey{gKaisaibi, gKaijyoNo, gRaceNo}; }
+
+void ShowKaime() {
+    if (gScreen) {
+        gScreen->ShowKaimeGokei();
+        gScreen->ShowKaimeHyo();
+    }
+}
+
+void AllocateAndShowKaime() {
+    if (gScreen) {
+        gScreen->CalcHaibun();
+        ShowKaime();
+    }
+}
+
+void ClearAndShowKaime() {
+    if (ClearKaimeHyo(gKaimeHyo))
+        ShowKaime();
+}
 
 void RegisterBettingForms() {
     RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });

@@ -23,4 +23,14 @@ public:
 void SetKaimeScreen(KaimeScreen* screen);
 KaimeScreen* CurrentKaimeScreen();
 
+// What the betting windows ask of the open screen; each does nothing when none is open.
+// The race of the screen's table; the shared current race when no screen is open.
+RaceKey CurrentKaimeRace();
+// Draws the table's total and the table again.
+void ShowKaime();
+// After rows were added: allocates the whole table again, then draws it.
+void AllocateAndShowKaime();
+// "買目クリア": empties the table unless it is busy, then draws it.
+void ClearAndShowKaime();
+
 }  // namespace koravel

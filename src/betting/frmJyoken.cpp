@@ -35,13 +35,6 @@ const char* const kPatternNames[frmJyoken::kPatterns + 1] = {"", "ボックス",
 // Popularity ranks of each bet type: its combinations with 18 runners and 8 brackets.
 constexpr int kNinkiCount[kShubetuCount + 1] = {0, 18, 18, 36, 153, 153, 306, 816, 4896};
 
-// The race of the analysis screen's table.
-RaceKey currentRace() {
-    if (const KaimeScreen* screen = CurrentKaimeScreen())
-        return screen->KaimeRace();
-    return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
-}
-
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
 // Bet types a pattern allows.
@@ -221,7 +214,7 @@ void frmJyoken::Form_Load() {
     DisableMainForms(this);
     Guard(QStringLiteral("frmJyoken.Form_Load"), [this] {
         move(0, 0);
-        mRace = currentRace();
+        mRace = CurrentKaimeRace();
         const RaceKey& race = mRace;
         mOddsUmu.fill(0);
         for (int t : BetTypesWithOdds(race))
@@ -415,14 +408,6 @@ void frmJyoken::optKachishiki_Click(int t) {
     fraKachishiki->setEnabled(true);
 }
 
-void frmJyoken::runTail() {
-    if (KaimeScreen* screen = CurrentKaimeScreen()) {
-        screen->CalcHaibun();
-        screen->ShowKaimeGokei();
-        screen->ShowKaimeHyo();
-    }
-}
-
 void frmJyoken::cmdOK_Click() {
     Guard(QStringLiteral("frmJyoken.cmdOK_Click"), [this] {
         // A running allocation lets window events run: nothing is added under it.
@@ -430,7 +415,7 @@ void frmJyoken::cmdOK_Click() {
             return;
         // The screen may have moved to another race since this window was opened for its
         // race: the combinations chosen here would go into the other race's table.
-        if (!(currentRace() == mRace)) {
+        if (!(CurrentKaimeRace() == mRace)) {
             warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
                  QStringLiteral("買目条件指定を開き直してください。"));
             return;
@@ -506,19 +491,12 @@ void frmJyoken::cmdOK_Click() {
         default: tail = false; break;
         }
         if (tail)
-            runTail();
+            AllocateAndShowKaime();
     });
 }
 
 void frmJyoken::cmdKaimeClear_Click() {
-    Guard(QStringLiteral("frmJyoken.cmdKaimeClear_Click"), [] {
-        if (!ClearKaimeHyo(gKaimeHyo))
-            return;
-        if (KaimeScreen* screen = CurrentKaimeScreen()) {
-            screen->ShowKaimeGokei();
-            screen->ShowKaimeHyo();
-        }
-    });
+    Guard(QStringLiteral("frmJyoken.cmdKaimeClear_Click"), [] { ClearAndShowKaime(); });
 }
 
 void frmJyoken::cmdClose_Click() {

@@ -80,7 +80,6 @@ private:
     void fillDM(int t);
     void setHeads(int t);
     void showThirdColumn(bool shown);
-    void runTail();
 
     RaceKey mRace;                        // the race of the table, taken at Load
     std::array<bool, kUma + 1> mShown{};  // the row of a starter is shown

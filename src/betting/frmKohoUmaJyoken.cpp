@@ -5,6 +5,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/MarkYoso.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
@@ -57,15 +58,6 @@ void setBase(QLineEdit* box, const QColor& colour) {
 }
 
 QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
-
-// The horse number in full-width digits.
-QString wideDigits(const QString& umaban) {
-    QString out = umaban;
-    for (QChar& c : out)
-        if (c >= u'0' && c <= u'9')
-            c = QChar(c.unicode() - u'0' + u'０');
-    return out;
-}
 
 }  // namespace
 
@@ -159,8 +151,7 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
 void frmKohoUmaJyoken::Form_Load() {
     Guard(QStringLiteral("frmKohoUmaJyoken.Form_Load"), [this] {
         move(0, 0);
-        const KaimeScreen* screen = CurrentKaimeScreen();
-        mRace = screen ? screen->KaimeRace() : RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
+        mRace = CurrentKaimeRace();
         setWindowTitle(QStringLiteral("候補馬抽出　[ ") + gKaisaibi.mid(0, 4) + QStringLiteral("年") + gKaisaibi.mid(4, 2) +
                        QStringLiteral("月") + gKaisaibi.mid(6, 2) + QStringLiteral("日") + u' ' + gKaijyoName + u' ' +
                        gRaceNo + QStringLiteral("Ｒ ]"));
@@ -235,7 +226,7 @@ void frmKohoUmaJyoken::showCandidates(int side, const std::vector<int>& horses) 
         const KohoUmaRec& uma = gKohoUmaHyo[size_t(h)];
         QColor back = kWhite, text = kBlack;
         FrameColor(uma.Wakuban.trimmed(), back, text);
-        lines[size_t(j)]->setText(wideDigits(uma.Umaban) + QStringLiteral("：") + uma.Bamei);
+        lines[size_t(j)]->setText(WideDigits(uma.Umaban) + QStringLiteral("：") + uma.Bamei);
         SetTextColour(lines[size_t(j)], text);
         SetBackground(cells[size_t(j)], back);
     }
@@ -288,15 +279,11 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
         }
         if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessage) == vbYes)
             ClearKaimeHyo(gKaimeHyo);
-        KaimeScreen* screen = CurrentKaimeScreen();
         const int shubetu = KohoListShubetu(g);
         const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
         if (odds.empty()) {
             warn(kMsgNoOdds);
-            if (screen) {
-                screen->ShowKaimeHyo();
-                screen->ShowKaimeGokei();
-            }
+            ShowKaime();
             return;
         }
         QListWidget* list = lstKaime[size_t(g)];
@@ -306,11 +293,7 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
             codes.push_back(KohoKaimeCode(list->item(i)->text()));
         if (AppendYosoKaime(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
             warn(kMsgKetsujyo);
-        if (screen) {
-            screen->CalcHaibun();
-            screen->ShowKaimeGokei();
-            screen->ShowKaimeHyo();
-        }
+        AllocateAndShowKaime();
     });
 }
 

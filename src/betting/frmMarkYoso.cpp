@@ -30,12 +30,6 @@ const char* const kKindNames[kYosoKinds] = {"馬連", "馬単", "３連複"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-RaceKey currentRace() {
-    if (const KaimeScreen* screen = CurrentKaimeScreen())
-        return screen->KaimeRace();
-    return RaceKey{gKaisaibi, gKaijyoNo, gRaceNo};
-}
-
 void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
 // A cell of the list, hidden until it shows a combination; a horse's cell is a box in its frame's colours.
@@ -57,14 +51,6 @@ void setFrameColours(QLabel* l, const QString& waku) {
     FrameColor(waku == QLatin1String("0") ? QStringLiteral("1") : waku, back, fore);
     SetBackground(l, back);
     SetTextColour(l, fore);
-}
-
-void runTail() {
-    if (KaimeScreen* screen = CurrentKaimeScreen()) {
-        screen->CalcHaibun();
-        screen->ShowKaimeGokei();
-        screen->ShowKaimeHyo();
-    }
 }
 
 }  // namespace
@@ -105,7 +91,7 @@ frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
 void frmMarkYoso::Form_Load() {
     Guard(QStringLiteral("frmMarkYoso.Form_Load"), [this] {
         move(0, 0);
-        mRace = currentRace();
+        mRace = CurrentKaimeRace();
         const QString gap = QStringLiteral(" \u3000");
         setWindowTitle(QStringLiteral("予想買目展開") + gap + gKaijyoName + gap + mRace.raceNo + u'R');
         optYosoKachishiki[0]->setChecked(true);
@@ -172,21 +158,14 @@ void frmMarkYoso::cmdTenkai_Click() {
             return;
         }
         const bool missing = AppendYosoKaime(gKaimeHyo, shubetu, name, mYosoKaime, odds);
-        runTail();
+        AllocateAndShowKaime();
         if (missing)
             warn(kMsgKetsujyo);
     });
 }
 
 void frmMarkYoso::cmdKaimeClear_Click() {
-    Guard(QStringLiteral("frmMarkYoso.cmdKaimeClear_Click"), [] {
-        if (!ClearKaimeHyo(gKaimeHyo))
-            return;
-        if (KaimeScreen* screen = CurrentKaimeScreen()) {
-            screen->ShowKaimeGokei();
-            screen->ShowKaimeHyo();
-        }
-    });
+    Guard(QStringLiteral("frmMarkYoso.cmdKaimeClear_Click"), [] { ClearAndShowKaime(); });
 }
 
 void frmMarkYoso::cmdClose_Click() { close(); }
