@@ -79,13 +79,7 @@ bool appendFormed(KaimeHyo& table, const KaimeBuildInput& in, const KaimeOdds& o
         warn(noneFormed);
         return false;
     }
-    KaimeAppender appender(table);
-    appender.reserve(codes.size());
-    bool missing = false;
-    for (const QString& c : codes)
-        if (appender.AppendKaime(in.shubetu, in.kachishiki, c, odds) == AppendResult::NotFound)
-            missing = true;
-    if (missing)
+    if (AppendKaimeCodes(table, in.shubetu, in.kachishiki, codes, odds))
         warn(kMsgKetsujyo);
     return true;
 }
@@ -187,6 +181,17 @@ AppendResult KaimeAppender::AppendRow(int shubetu, const QString& kachishiki, co
     table_.push_back(NewKaimeRow(shubetu, kachishiki, o));
     ++appended_;
     return AppendResult::Appended;
+}
+
+bool AppendKaimeCodes(KaimeHyo& table, int shubetu, const QString& kachishiki, const std::vector<QString>& codes,
+                      const KaimeOdds& odds) {
+    KaimeAppender appender(table);
+    appender.reserve(codes.size());
+    bool missing = false;
+    for (const QString& c : codes)
+        if (appender.AppendKaime(shubetu, kachishiki, c, odds) == AppendResult::NotFound)
+            missing = true;
+    return missing;
 }
 
 std::vector<QString> BoxCombinations(int k, const std::vector<int>& horses, int n) {
@@ -417,12 +422,7 @@ bool MakeDMKaime(KaimeHyo& table, const RaceKey& race, int k, const QString& nam
         warn(QStringLiteral("該当のDM予想順位の情報がありません。"));
         return false;
     }
-    KaimeAppender appender(table);
-    bool missing = false;
-    for (const QString& uma : taken)
-        if (appender.AppendKaime(k, name, uma, odds) == AppendResult::NotFound)
-            missing = true;
-    if (missing)
+    if (AppendKaimeCodes(table, k, name, taken, odds))
         warn(kMsgKetsujyo);
     return true;
 }

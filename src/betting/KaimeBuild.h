@@ -80,6 +80,11 @@ private:
     int appended_ = 0;
 };
 
+// Appends the codes in order; true when a code had no odds row (left out). A code the table
+// holds already is appended again, the row there kept as it is.
+bool AppendKaimeCodes(KaimeHyo& table, int shubetu, const QString& kachishiki, const std::vector<QString>& codes,
+                      const KaimeOdds& odds);
+
 // The combinations of the builders, as codes in the order they are formed. Numbers
 // outside 1..n and repeats within a set are ignored; a bet type outside 4..8 forms nothing.
 std::vector<QString> BoxCombinations(int shubetu, const std::vector<int>& horses, int n);

@@ -59,15 +59,4 @@ std::vector<YosoKaimeRow> YosoKaimeOf(int kind, const std::vector<V7Rec>& picks)
     return out;
 }
 
-bool AppendYosoKaime(KaimeHyo& table, int shubetu, const QString& kachishiki, const std::vector<QString>& codes,
-                     const KaimeOdds& odds) {
-    KaimeAppender appender(table);
-    appender.reserve(codes.size());
-    bool missing = false;
-    for (const QString& c : codes)
-        if (appender.AppendKaime(shubetu, kachishiki, c, odds) == AppendResult::NotFound)
-            missing = true;
-    return missing;
-}
-
 }  // namespace koravel

@@ -1,9 +1,6 @@
 #pragma once
 
-// The combinations of the V7 picks: every quinella, exacta or trio of them, and their
-// expansion into the allocation table.
-#include "betting/KaimeBuild.h"
-#include "betting/KaimeHyo.h"
+// The combinations of the V7 picks: every quinella, exacta or trio of them.
 #include "timeseries/V7.h"
 
 #include <QString>
@@ -30,11 +27,6 @@ inline constexpr int kYosoRows = 56;
 // "３連複" every pair or triple by mark order, its horses ascending; for "馬単" every
 // ordered pair, the first pick first.
 std::vector<YosoKaimeRow> YosoKaimeOf(int kind, const std::vector<V7Rec>& picks);
-
-// Appends the codes in order; true when a code has no odds row (left out). A code the
-// table holds already stays as it is.
-bool AppendYosoKaime(KaimeHyo& table, int shubetu, const QString& kachishiki, const std::vector<QString>& codes,
-                     const KaimeOdds& odds);
 
 extern const QString kMsgYosoNoOdds;  // "のオッズが取得されていません。", behind the bet type's name
 

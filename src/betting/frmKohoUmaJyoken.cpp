@@ -291,7 +291,7 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
         codes.reserve(size_t(list->count()));
         for (int i = 0; i < list->count(); ++i)
             codes.push_back(KohoKaimeCode(list->item(i)->text()));
-        if (AppendYosoKaime(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
+        if (AppendKaimeCodes(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
             warn(kMsgKetsujyo);
         AllocateAndShowKaime();
     });

@@ -157,7 +157,7 @@ void frmMarkYoso::cmdTenkai_Click() {
             warn(name + kMsgYosoNoOdds);
             return;
         }
-        const bool missing = AppendYosoKaime(gKaimeHyo, shubetu, name, mYosoKaime, odds);
+        const bool missing = AppendKaimeCodes(gKaimeHyo, shubetu, name, mYosoKaime, odds);
         AllocateAndShowKaime();
         if (missing)
             warn(kMsgKetsujyo);

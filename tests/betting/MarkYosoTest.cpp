@@ -2,6 +2,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "betting/MarkYoso.h"
+#include "betting/OddsHyo.h"
 #include "betting/frmMarkYoso.h"
 #include "platform/ui/Looks.h"
 #include "shell/Forms.h"
