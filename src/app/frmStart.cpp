@@ -1,7 +1,7 @@
 #include "app/frmStart.h"
 
 #include "platform/sys/Clock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Globals.h"
 
 #include <QGuiApplication>
@@ -17,18 +17,12 @@ frmStart::frmStart(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("frmStart"));
     setFixedSize(Twips(5970), Twips(4170));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    SetBackground(this, Qt::black);
 
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    PlaceTwips(lblVersion, 4305, 720, 1500, 195);
+    lblVersion = NewLabel(this, QStringLiteral("lblVersion"), VersionText(), {4305, 720, 1500, 195});
     lblVersion->setAlignment(Qt::AlignCenter);
     lblVersion->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     lblVersion->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-    lblVersion->setText(VersionText());
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

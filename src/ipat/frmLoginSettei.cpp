@@ -2,7 +2,7 @@
 
 #include "ipat/LoginInfo.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -19,13 +19,6 @@ namespace koravel {
 
 namespace {
 
-// A row's caption, left-aligned.
-QLabel* rowLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = Named(new QLabel(text, parent), name);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return l;
-}
-
 // Twips of the window and its rows.
 constexpr int kWidth = 6480;
 constexpr int kHeight = 4725;
@@ -40,11 +33,7 @@ constexpr int kRowHeight = 360;
 }  // namespace
 
 frmLoginSettei::frmLoginSettei(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("IPAT情報設定"));
-    setFont(UiFont());
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    SetUpFixedWindow(this, QStringLiteral("IPAT情報設定"), kWidth, kHeight, CloseBox::Shown);
     createControls();
     Form_Load();
 }
@@ -65,12 +54,10 @@ void frmLoginSettei::createControls() {
         optLoginSetNo[size_t(i)] = opt;
     }
 
-    lblKome = Named(new QLabel(QStringLiteral("※"), fraLoginSetNo), QStringLiteral("lblKome"));
+    lblKome = NewLabel(fraLoginSetNo, QStringLiteral("lblKome"), QStringLiteral("※"), {240, 810, 240, 630});
     lblKome->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceTwips(lblKome, 240, 810, 240, 630);
-    lblChui = Named(new QLabel(fraLoginSetNo), QStringLiteral("lblChui"));
+    lblChui = NewLabel(fraLoginSetNo, QStringLiteral("lblChui"), {}, {480, 810, 5640, 630});
     lblChui->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceTwips(lblChui, 480, 810, 5640, 630);
 
     struct Row {
         QLabel*& label;
@@ -88,8 +75,7 @@ void frmLoginSettei::createControls() {
     };
     int top = kRowTop;
     for (const Row& r : rows) {
-        r.label = rowLabel(this, QLatin1String(r.labelName), r.text);
-        PlaceTwips(r.label, kLabelLeft, top, kLabelWidth, kRowHeight);
+        r.label = NewLabel(this, QLatin1String(r.labelName), r.text, {kLabelLeft, top, kLabelWidth, kRowHeight});
         r.box = Named(new QLineEdit(this), QLatin1String(r.boxName));
         PlaceTwips(r.box, kBoxLeft, top, kBoxWidth, kRowHeight);
         r.label->setBuddy(r.box);
@@ -103,10 +89,8 @@ void frmLoginSettei::createControls() {
     txtAnsyoNo->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
     txtLoginMemo->setMaxLength(20);
 
-    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 3600, 4110, 1260, 420);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 4980, 4110, 1260, 420);
+    cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {3600, 4110, 1260, 420});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {4980, 4110, 1260, 420});
     cmdSetei->setDefault(true);
     connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });

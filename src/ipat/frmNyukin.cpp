@@ -1,6 +1,6 @@
 #include "ipat/frmNyukin.h"
 
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -38,18 +38,6 @@ void load(QWidget* w) {
     DisableMainForms(w);
     w->move(0, 0);
     w->setFixedSize(Twips(5100), Twips(3100));
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text, int left, int top, int width) {
-    auto* l = Named(new QLabel(text, parent), QLatin1String(name));
-    PlaceTwips(l, left, top, width, 330);
-    return l;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-    auto* b = Named(new QPushButton(caption, parent), QLatin1String(name));
-    PlaceTwips(b, left, top, 1500, 500);
-    return b;
 }
 
 QProgressBar* progressBar(QWidget* parent, int width, int height) {
@@ -91,16 +79,16 @@ void closeAllowed(QCloseEvent* event, const IpatAccountRun& run) {
 
 frmNyukin::frmNyukin(QWidget* parent) : QWidget(parent), run_(this, 3, 11) {
     frame(this, QStringLiteral("frmNyukin"), QStringLiteral("入金指示"));
-    Label1 = label(this, "Label1", QStringLiteral("（※即パットのみです）"), 180, 135, 4700);
-    Label2 = label(this, "Label2", QStringLiteral("入金額"), 180, 540, 1000);
+    Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {180, 135, 4700, 330});
+    Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("入金額"), {180, 540, 1000, 330});
     txtNyuykinGaku = Named(new QLineEdit(this), QStringLiteral("txtNyuykinGaku"));
     txtNyuykinGaku->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtNyuykinGaku->setMaxLength(9);
     PlaceTwips(txtNyuykinGaku, 1260, 540, 1725, 330);
     ProgressBar1 = progressBar(this, 4695, 195);
     run_.progress = ProgressBar1;
-    cmdNyukin = button(this, "cmdNyukin", QStringLiteral("実行"), 1560, 2000);
-    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 3150, 2000);
+    cmdNyukin = NewButton(this, QStringLiteral("cmdNyukin"), QStringLiteral("実行"), {1560, 2000, 1500, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3150, 2000, 1500, 500});
     connect(cmdNyukin, &QPushButton::clicked, this, [this] { cmdNyukin_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
     Form_Load();
@@ -175,12 +163,12 @@ void frmNyukin::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
 
 frmSeisan::frmSeisan(QWidget* parent) : QWidget(parent), run_(this, 3, 10) {
     frame(this, QStringLiteral("frmSeisan"), QStringLiteral("精算指示"));
-    Label1 = label(this, "Label1", QStringLiteral("（※即パットのみです）"), 225, 135, 4700);
-    Label2 = label(this, "Label2", QStringLiteral("精算指示を行います"), 180, 540, 4700);
+    Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {225, 135, 4700, 330});
+    Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("精算指示を行います"), {180, 540, 4700, 330});
     ProgressBar1 = progressBar(this, 4700, 200);
     run_.progress = ProgressBar1;
-    cmdSeisan = button(this, "cmdSeisan", QStringLiteral("実行"), 1800, 1950);
-    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 3390, 1950);
+    cmdSeisan = NewButton(this, QStringLiteral("cmdSeisan"), QStringLiteral("実行"), {1800, 1950, 1500, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3390, 1950, 1500, 500});
     connect(cmdSeisan, &QPushButton::clicked, this, [this] {
         run_.run(QStringLiteral("cmdSeisan_Click"), {}, [this](const IpatHosts& hosts) { settle(hosts); }, true);
     });

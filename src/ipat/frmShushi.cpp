@@ -1,7 +1,7 @@
 #include "ipat/frmShushi.h"
 
 #include "ipat/ShushiScreen.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -57,19 +57,16 @@ const Column kColumns[] = {
 int lineTop(int line) { return 780 + kLineStep * line; }
 
 QLabel* cell(QWidget* parent, const QString& name, int column, int line) {
-    auto* l = Named(new QLabel(parent), name);
-    l->setTextFormat(Qt::PlainText);
+    auto* l = NewLabel(parent, name, {}, {kColumns[column].left, lineTop(line), kColumns[column].width, 200});
     l->setAlignment(kColumns[column].align | Qt::AlignVCenter);
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setIndent(Twips(45));  // clear of the rule at the right
-    PlaceTwips(l, kColumns[column].left, lineTop(line), kColumns[column].width, 200);
     return l;
 }
 
+// The row of buttons at the foot of the window.
 QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left) {
-    auto* b = Named(new QPushButton(caption, parent), QLatin1String(name));
-    PlaceTwips(b, left, 6030, 1500, 500);
-    return b;
+    return NewButton(parent, QLatin1String(name), caption, {left, 6030, 1500, 500});
 }
 
 void setButtonFace(QPushButton* b, const QColor& colour) {
@@ -84,11 +81,7 @@ void SetShushiScreen(ShushiScreen* screen) { gShushiScreen = screen; }
 ShushiScreen* CurrentShushiScreen() { return gShushiScreen; }
 
 frmShushi::frmShushi(QWidget* parent) : QWidget(parent) {
-    // A fixed border and no close box: the window closes by its buttons.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("収支表"));
-    setFont(UiFont());
-    setFixedSize(Twips(kWidth), Twips(kHeight));
+    SetUpFixedWindow(this, QStringLiteral("収支表"), kWidth, kHeight, CloseBox::Hidden);
     createControls();
     Form_Load();
 }
@@ -99,11 +92,11 @@ void frmShushi::createControls() {
     PlaceTwips(cboShushiNo, 300, 240, 2100, 380);
 
     for (int c = 0; c < int(std::size(kColumns)); ++c) {
-        auto* title = Named(new QLabel(QString::fromUtf8(kColumns[c].title), this), QStringLiteral("lblTitle_%1").arg(c));
+        auto* title = NewLabel(this, QStringLiteral("lblTitle_%1").arg(c), QString::fromUtf8(kColumns[c].title),
+                               {kColumns[c].left, lineTop(0), kColumns[c].width, 200});
         title->setAlignment(Qt::AlignCenter);
         title->setAttribute(Qt::WA_TranslucentBackground);
         SetTextColour(title, Qt::white);
-        PlaceTwips(title, kColumns[c].left, lineTop(0), kColumns[c].width, 200);
     }
     for (int i = 0; i < kLines; ++i) {
         const int line = i + 1;
@@ -112,9 +105,9 @@ void frmShushi::createControls() {
         lblDate[i] = cell(this, QStringLiteral("lblDate_") + n, 1, line);
         lblKyoteijyoName[i] = cell(this, QStringLiteral("lblKyoteijyoName_") + n, 2, line);
         lblRaceNo[i] = cell(this, QStringLiteral("lblRaceNo_") + n, 3, line);
-        cmdDel[i] = Named(new QPushButton(QStringLiteral("×"), this), QStringLiteral("cmdDel_") + n);
+        cmdDel[i] = NewButton(this, QStringLiteral("cmdDel_") + n, QStringLiteral("×"),
+                              {kColumns[4].left, lineTop(line) - 15, kColumns[4].width, 230});
         cmdDel[i]->setFocusPolicy(Qt::NoFocus);
-        PlaceTwips(cmdDel[i], kColumns[4].left, lineTop(line) - 15, kColumns[4].width, 230);
         connect(cmdDel[i], &QPushButton::clicked, this, [this, line] { cmdDel_Click(line); });
         lblKonyuTensu[i] = cell(this, QStringLiteral("lblKonyuTensu_") + n, 5, line);
         lblToshiKin[i] = cell(this, QStringLiteral("lblToshiKin_") + n, 6, line);
@@ -134,18 +127,17 @@ void frmShushi::createControls() {
     const int columnWidth = kTotalsWidth / 3;
     for (int t = 0; t < 3; ++t) {
         const int left = kTotalsLeft + columnWidth * t;
-        auto* caption = Named(new QLabel(QString::fromUtf8(totalCaptions[t]), this), QStringLiteral("lblTotalTitle_%1").arg(t));
+        auto* caption = NewLabel(this, QStringLiteral("lblTotalTitle_%1").arg(t), QString::fromUtf8(totalCaptions[t]),
+                                 {left + 15, kTotalsTop + 40, columnWidth - 30, 220});
         caption->setAlignment(Qt::AlignCenter);
         caption->setAttribute(Qt::WA_TranslucentBackground);
         SetTextColour(caption, Qt::white);
-        PlaceTwips(caption, left + 15, kTotalsTop + 40, columnWidth - 30, 220);
-        QLabel* value = Named(new QLabel(this), QLatin1String(totalNames[t]));
-        value->setTextFormat(Qt::PlainText);
+        QLabel* value =
+            NewLabel(this, QLatin1String(totalNames[t]), {}, {left + 60, kTotalsTop + 330, columnWidth - 120, 240});
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setAttribute(Qt::WA_TranslucentBackground);
         value->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
         SetTextColour(value, Qt::white);
-        PlaceTwips(value, left + 60, kTotalsTop + 330, columnWidth - 120, 240);
         *totals[t] = value;
     }
 

@@ -2,7 +2,7 @@
 
 #include "ipat/IpatRun.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -23,15 +23,8 @@ const QString kBlank = QStringLiteral("about:blank");
 
 frmWebLogin::frmWebLogin(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmWebLogin"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("JRA IPAT"));
-    setFont(UiFont());
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::white);
-    setPalette(p);
-    setFixedSize(Twips(12915), Twips(10215));
+    SetUpFixedWindow(this, QStringLiteral("JRA IPAT"), 12915, 10215, CloseBox::Shown);
+    SetBackground(this, Qt::white);
 
     profile_ = MakeEngineProfile(group_, this);
     WebBrowser1 = Named(new web::EngineBrowser(group_, profile_, this), QStringLiteral("WebBrowser1"));
@@ -41,8 +34,7 @@ frmWebLogin::frmWebLogin(QWidget* owner) : QDialog(owner) {
     WebBrowser1->onNewWindow = [this](web::NewWindowRequest& r) {
         Guard(QStringLiteral("WebBrowser1_NewWindow2"), [&] { WebBrowser1_NewWindow2(r); });
     };
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 11100, 9540, 1715, 500);
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11100, 9540, 1715, 500});
     connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
     Form_Load();
 }

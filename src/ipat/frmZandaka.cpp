@@ -1,7 +1,7 @@
 #include "ipat/frmZandaka.h"
 
 #include "platform/sys/Clock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -16,24 +16,9 @@ namespace koravel {
 
 namespace {
 
-QLabel* backLabel(QWidget* parent, const QString& name, const QColor& colour) {
-    auto* l = Named(new QLabel(parent), name);
-    l->setAutoFillBackground(true);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Window, colour);
-    l->setPalette(p);
-    return l;
-}
-
+// A black rule of the table from (x1, y1) to (x2, y2).
 QFrame* line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y2) {
-    auto* f = Named(new QFrame(parent), name);
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, Qt::black);
-    f->setPalette(p);
-    const QRect r = TwipsRect(x1, y1, x2 - x1, y2 - y1);
-    f->setGeometry(r.x(), r.y(), std::max(r.width(), 1), std::max(r.height(), 1));
-    return f;
+    return NewRule(parent, name, Qt::black, {x1, y1, x2 - x1, y2 - y1});
 }
 
 }  // namespace
@@ -44,16 +29,18 @@ frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
     setWindowTitle(QStringLiteral("残高照会"));
     setFont(UiFont(QStringLiteral("MS UI Gothic"), 12, true));
 
-    lblBackTitle = backLabel(this, QStringLiteral("lblBackTitle"), QColor(255, 192, 128));
-    lblBackValue = backLabel(this, QStringLiteral("lblBackValue"), QColor(255, 255, 192));
+    lblBackTitle = NewLabel(this, QStringLiteral("lblBackTitle"));
+    SetBackground(lblBackTitle, QColor(255, 192, 128));
+    lblBackValue = NewLabel(this, QStringLiteral("lblBackValue"));
+    SetBackground(lblBackValue, QColor(255, 255, 192));
     for (int i = 0; i < 3; ++i)
         LineTate[size_t(i)] = line(this, QStringLiteral("LineTate_%1").arg(i), (i == 0 ? 100 : i == 1 ? 3000 : 8400), 100,
                                    (i == 0 ? 100 : i == 1 ? 3000 : 8400), 3700);
     for (int i = 0; i < 9; ++i)
         LineYoko[size_t(i)] = line(this, QStringLiteral("LineYoko_%1").arg(i), 100, i * 450 + 100, 8400, i * 450 + 100);
     for (int i = 0; i < kZandakaRows; ++i) {
-        lblinfoTitle[size_t(i)] = Named(new QLabel(this), QStringLiteral("lblinfoTitle_%1").arg(i));
-        lblInfoValue[size_t(i)] = Named(new QLabel(this), QStringLiteral("lblInfoValue_%1").arg(i));
+        lblinfoTitle[size_t(i)] = NewLabel(this, QStringLiteral("lblinfoTitle_%1").arg(i));
+        lblInfoValue[size_t(i)] = NewLabel(this, QStringLiteral("lblInfoValue_%1").arg(i));
         lblInfoValue[size_t(i)]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         lblinfoTitle[size_t(i)]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
@@ -63,14 +50,9 @@ frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
     ProgressBar1->hide();
     run_.progress = ProgressBar1;
 
-    const auto button = [this](const char* name, const QString& caption, int left) {
-        auto* b = Named(new QPushButton(caption, this), QLatin1String(name));
-        PlaceTwips(b, left, 4575, 1500, 500);
-        return b;
-    };
-    cmdRefresh = button("cmdRefresh", QStringLiteral("最新情報取得"), 3600);
-    cmdClear = button("cmdClear", QStringLiteral("クリア"), 5145);
-    cmdClose = button("cmdClose", QStringLiteral("閉じる"), 6690);
+    cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("最新情報取得"), {3600, 4575, 1500, 500});
+    cmdClear = NewButton(this, QStringLiteral("cmdClear"), QStringLiteral("クリア"), {5145, 4575, 1500, 500});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {6690, 4575, 1500, 500});
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(cmdClear, &QPushButton::clicked, this,
             [this] { Guard(QStringLiteral("cmdClear_Click"), [&] { cmdClear_Click(); }); });

@@ -1,6 +1,6 @@
 #include "maintenance/frmAbout.h"
 
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -40,24 +40,13 @@ QPixmap okPicture(const QSize& size) {
 }  // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFont(UiFont());
-    setFixedSize(Twips(7275), Twips(4455));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetUpFixedWindow(this, kAppTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"), 7275, 4455, CloseBox::Hidden);
+    SetBackground(this, Qt::white);
 
-    lblTitle = new QLabel(this);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    PlaceTwips(lblTitle, 213, 300, 2130, 240);
-    lblVersion = new QLabel(this);
-    lblVersion->setObjectName(QStringLiteral("lblVersion"));
-    PlaceTwips(lblVersion, 213, 560, 2130, 240);
+    lblTitle = NewLabel(this, QStringLiteral("lblTitle"), {}, {213, 300, 2130, 240});
+    lblVersion = NewLabel(this, QStringLiteral("lblVersion"), {}, {213, 560, 2130, 240});
 
-    cmdOK = new QPushButton(this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    PlaceTwips(cmdOK, 5340, 3780, 1700, 490);
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), {}, {5340, 3780, 1700, 490});
     cmdOK->setFlat(true);
     cmdOK->setIcon(QIcon(okPicture(cmdOK->size())));
     cmdOK->setIconSize(cmdOK->size());
@@ -72,7 +61,6 @@ void frmAbout::Form_Load() {
     DisableMainForms(this);
     Guard(QStringLiteral("frmAbout.Form_Load"), [&] {
         move(0, 0);
-        setWindowTitle(kAppTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"));
         lblVersion->setText(VersionText());
         lblTitle->setText(kAppTitle);
     });

@@ -2,7 +2,7 @@
 
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
@@ -19,13 +19,6 @@
 namespace koravel {
 
 namespace {
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, int left, int top, int width, int height) {
-    auto* l = Named(new QLabel(text, parent), name);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PlaceTwips(l, left, top, width, height);
-    return l;
-}
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width) {
     auto* c = Named(new QComboBox(parent), name);
@@ -51,11 +44,7 @@ int StoredListIndex(const QString& stored, int first, int last, int fallback) {
 }
 
 frmEnv::frmEnv(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("環境設定"));
-    setFont(UiFont());
-    setFixedSize(Twips(6435), Twips(8490));
+    SetUpFixedWindow(this, QStringLiteral("環境設定"), 6435, 8490, CloseBox::Shown);
     JVLink1 = MakeJVLink();
     createControls();
     Form_Load();
@@ -72,18 +61,15 @@ void frmEnv::createControls() {
     cboSaveKikan = list(fraSaveKikan, QStringLiteral("cboSaveKikan"), 360, 420, 1335);
     cboSaveKikan->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
     PlaceTwips(cboSaveKikan, 360, 400, 1335, 420);
-    lblNichikan = label(fraSaveKikan, QStringLiteral("lblNichikan"), QStringLiteral("日間"), 1815, 430, 720, 360);
-    lblKome2 = Named(new QLabel(QStringLiteral("※"), fraSaveKikan), QStringLiteral("lblKome2"));
+    lblNichikan = NewLabel(fraSaveKikan, QStringLiteral("lblNichikan"), QStringLiteral("日間"), {1815, 430, 720, 360});
+    lblKome2 = NewLabel(fraSaveKikan, QStringLiteral("lblKome2"), QStringLiteral("※"), {360, 1000, 240, 600});
     lblKome2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceTwips(lblKome2, 360, 1000, 240, 600);
-    lblChui2 = Named(new QLabel(fraSaveKikan), QStringLiteral("lblChui2"));
+    lblChui2 = NewLabel(fraSaveKikan, QStringLiteral("lblChui2"), {}, {600, 1000, 5400, 600});
     lblChui2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceTwips(lblChui2, 600, 1000, 5400, 600);
 
     fraJVLink = Named(new QGroupBox(QStringLiteral("JV-Link設定"), this), QStringLiteral("fraJVLink"));
     PlaceTwips(fraJVLink, kFrameLeft, 2040, kFrameWidth, 1020);
-    cmdJVLink = Named(new QPushButton(QStringLiteral("JV-Link設定"), fraJVLink), QStringLiteral("cmdJVLink"));
-    PlaceTwips(cmdJVLink, 360, 400, 2100, 420);
+    cmdJVLink = NewButton(fraJVLink, QStringLiteral("cmdJVLink"), QStringLiteral("JV-Link設定"), {360, 400, 2100, 420});
     connect(cmdJVLink, &QPushButton::clicked, this, [this] { cmdJVLink_Click(); });
 
     fra3Get = Named(new QGroupBox(QStringLiteral("３連複・３連単オッズ取得設定"), this), QStringLiteral("fra3Get"));
@@ -97,22 +83,20 @@ void frmEnv::createControls() {
     fraJK1 = Named(new QGroupBox(QStringLiteral("時系列オッズの１回目のオッズ時刻"), this), QStringLiteral("fraJK1"));
     PlaceTwips(fraJK1, kFrameLeft, 4380, kFrameWidth, 1440);
     cboJK_HH = list(fraJK1, QStringLiteral("cboJK_HH"), 360, 420, 960);
-    lblJi = label(fraJK1, QStringLiteral("lblJi"), QStringLiteral("時"), 1400, 420, 360, 360);
+    lblJi = NewLabel(fraJK1, QStringLiteral("lblJi"), QStringLiteral("時"), {1400, 420, 360, 360});
     cboJK_MM = list(fraJK1, QStringLiteral("cboJK_MM"), 1860, 420, 960);
-    lblFun = label(fraJK1, QStringLiteral("lblFun"), QStringLiteral("分"), 2900, 420, 360, 360);
-    lblSuisho = label(fraJK1, QStringLiteral("lblSuisho"), QStringLiteral("※推奨初期値は０９時４０分です。"), 360, 930,
-                      5400, 360);
+    lblFun = NewLabel(fraJK1, QStringLiteral("lblFun"), QStringLiteral("分"), {2900, 420, 360, 360});
+    lblSuisho = NewLabel(fraJK1, QStringLiteral("lblSuisho"), QStringLiteral("※推奨初期値は０９時４０分です。"),
+                         {360, 930, 5400, 360});
 
     fraJK3 = Named(new QGroupBox(QStringLiteral("時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraJK3"));
     PlaceTwips(fraJK3, kFrameLeft, 6000, kFrameWidth, 1020);
-    lblHasso = label(fraJK3, QStringLiteral("lblHasso"), QStringLiteral("発走時刻の"), 360, 420, 1200, 360);
+    lblHasso = NewLabel(fraJK3, QStringLiteral("lblHasso"), QStringLiteral("発走時刻の"), {360, 420, 1200, 360});
     cboJK_3_MM = list(fraJK3, QStringLiteral("cboJK_3_MM"), 1600, 420, 960);
-    lblFunMae = label(fraJK3, QStringLiteral("lblFunMae"), QStringLiteral("分前"), 2640, 420, 720, 360);
+    lblFunMae = NewLabel(fraJK3, QStringLiteral("lblFunMae"), QStringLiteral("分前"), {2640, 420, 720, 360});
 
-    cmdSetei = Named(new QPushButton(QStringLiteral("設定"), this), QStringLiteral("cmdSetei"));
-    PlaceTwips(cmdSetei, 3600, 7560, 1260, 420);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 4980, 7560, 1260, 420);
+    cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {3600, 7560, 1260, 420});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {4980, 7560, 1260, 420});
     cmdSetei->setDefault(true);
     connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });

@@ -4,7 +4,7 @@
 #include "maintenance/Retention.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Disk.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -33,13 +33,9 @@ QString KBText(qint64 bytes) {
 }
 
 frmMDBSaiteki::frmMDBSaiteki(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("データベースの最適化"));
-    setFont(UiFont());
-    setFixedSize(Twips(5145), Twips(4395));
+    SetUpFixedWindow(this, QStringLiteral("データベースの最適化"), 5145, 4395, CloseBox::Hidden);
 
-    lblMsg = Named(new QLabel(this), QStringLiteral("lblMsg"));
-    PlaceTwips(lblMsg, 240, 180, 4665, 300);
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {240, 180, 4665, 300});
     chkIni = Named(new QCheckBox(QStringLiteral("データベースを初期化する。"), this), QStringLiteral("chkIni"));
     PlaceTwips(chkIni, 240, 600, 4665, 330);
 
@@ -54,20 +50,16 @@ frmMDBSaiteki::frmMDBSaiteki(QWidget* parent) : QWidget(parent) {
 
     const int tops[] = {1320, 1980, 2340, 2700};
     for (int i = 0; i < 4; ++i) {
-        auto* t = Named(new QLabel(this), QStringLiteral("lblSizeTitle_%1").arg(i));
+        auto* t = NewLabel(this, QStringLiteral("lblSizeTitle_%1").arg(i), {}, {180, tops[i], 1995, 300});
         t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceTwips(t, 180, tops[i], 1995, 300);
-        auto* v = Named(new QLabel(this), QStringLiteral("lblSize_%1").arg(i));
+        auto* v = NewLabel(this, QStringLiteral("lblSize_%1").arg(i), {}, {2370, tops[i], 2505, 300});
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        PlaceTwips(v, 2370, tops[i], 2505, 300);
         lblSizeTitle[size_t(i)] = t;
         lblSize[size_t(i)] = v;
     }
 
-    cmdSaiteki = Named(new QPushButton(QStringLiteral("実行"), this), QStringLiteral("cmdSaiteki"));
-    PlaceTwips(cmdSaiteki, 2280, 3420, 1260, 420);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 3660, 3420, 1260, 420);
+    cmdSaiteki = NewButton(this, QStringLiteral("cmdSaiteki"), QStringLiteral("実行"), {2280, 3420, 1260, 420});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3660, 3420, 1260, 420});
     connect(cmdSaiteki, &QPushButton::clicked, this, [this] { cmdSaiteki_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
 

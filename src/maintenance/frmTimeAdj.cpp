@@ -3,7 +3,7 @@
 #include "platform/net/Sntp.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/SystemClock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -23,25 +23,16 @@ const QString kMessage = QStringLiteral("メッセージ");
 }  // namespace
 
 frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("日付＆時間調整"));
-    setFont(UiFont());
-    setFixedSize(Twips(5505), Twips(3405));
+    SetUpFixedWindow(this, QStringLiteral("日付＆時間調整"), 5505, 3405, CloseBox::Shown);
 
-    lblServer = Named(new QLabel(QStringLiteral("サーバー"), this), QStringLiteral("lblServer"));
+    lblServer = NewLabel(this, QStringLiteral("lblServer"), QStringLiteral("サーバー"), {240, 270, 960, 300});
     lblServer->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
     lblServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PlaceTwips(lblServer, 240, 270, 960, 300);
     lstServer = Named(new QListWidget(this), QStringLiteral("lstServer"));
     PlaceTwips(lstServer, 1200, 240, 4065, 1815);
-    lblMess = Named(new QLabel(this), QStringLiteral("lblMess"));
-    lblMess->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    PlaceTwips(lblMess, 240, 2130, 5025, 540);
-    cmdGetTime = Named(new QPushButton(QStringLiteral("調整開始"), this), QStringLiteral("cmdGetTime"));
-    PlaceTwips(cmdGetTime, 2625, 2790, 1260, 420);
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 4005, 2790, 1260, 420);
+    lblMess = NewLabel(this, QStringLiteral("lblMess"), {}, {240, 2130, 5025, 540});
+    cmdGetTime = NewButton(this, QStringLiteral("cmdGetTime"), QStringLiteral("調整開始"), {2625, 2790, 1260, 420});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {4005, 2790, 1260, 420});
     cmdGetTime->setDefault(true);
 
     wscSmtpSock = new SntpExchange(this);

@@ -1,6 +1,6 @@
 #include "updater/frmKoravel2vu.h"
 
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -59,14 +59,9 @@ frmKoravel2vu::frmKoravel2vu(QWidget* parent)
     setObjectName(QStringLiteral("frmKoravel2vu"));
     setWindowTitle(QStringLiteral("Koravel2　バージョンアップ処理"));
     setFixedSize(Twips(7725), Twips(2970));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    SetBackground(this, Qt::white);
 
-    lblMsg = new QLabel(this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    PlaceTwips(lblMsg, 300, 180, 7200, 435);
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {300, 180, 7200, 435});
     lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12, true));
 
     ProgressBar1 = new QProgressBar(this);
@@ -76,14 +71,10 @@ frmKoravel2vu::frmKoravel2vu(QWidget* parent)
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    PlaceTwips(Image1, 270, 1230, 2250, 1500);
+    Image1 = NewLabel(this, QStringLiteral("Image1"), {}, {270, 1230, 2250, 1500});
     Image1->setPixmap(updatePicture(Image1->size()));
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    PlaceTwips(cmdOK, 5760, 2280, 1700, 490);
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {5760, 2280, 1700, 490});
     cmdOK->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10, true));
     cmdOK->hide();
     connect(cmdOK, &QPushButton::clicked, this, &frmKoravel2vu::cmdOK_Click);

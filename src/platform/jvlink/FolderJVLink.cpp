@@ -2,7 +2,7 @@
 
 #include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 
 #include <QDialog>
@@ -64,13 +64,11 @@ QStringList servableFiles(const QString& folder) {
 
 QLineEdit* folderRow(QDialog& dlg, QGridLayout* grid, int row, const QString& label, const QString& editName,
                      const QString& buttonName, const QString& value) {
-    auto* lbl = new QLabel(label, &dlg);
-    lbl->setObjectName(QStringLiteral("lbl") + editName.mid(3));
+    auto* lbl = NewLabel(&dlg, QStringLiteral("lbl") + editName.mid(3), label);
     auto* edit = new QLineEdit(value, &dlg);
     edit->setObjectName(editName);
     edit->setMinimumWidth(Twips(4800));
-    auto* browse = new QPushButton(QStringLiteral("参照..."), &dlg);
-    browse->setObjectName(buttonName);
+    auto* browse = NewButton(&dlg, buttonName, QStringLiteral("参照..."));
     browse->setAutoDefault(false);
     grid->addWidget(lbl, row, 0);
     grid->addWidget(edit, row, 1);
@@ -383,11 +381,9 @@ int FolderJVLink::JVSetUIProperties() {
     QLineEdit* txtRemoteFolder = folderRow(dlg, grid, 1, QStringLiteral("配信元フォルダ（任意）"),
                                            QStringLiteral("txtRemoteFolder"), QStringLiteral("cmdRemoteFolder"), remote_);
 
-    auto* cmdOK = new QPushButton(QStringLiteral("OK"), &dlg);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    auto* cmdOK = NewButton(&dlg, QStringLiteral("cmdOK"), QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    auto* cmdCancel = new QPushButton(QStringLiteral("キャンセル"), &dlg);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* cmdCancel = NewButton(&dlg, QStringLiteral("cmdCancel"), QStringLiteral("キャンセル"));
     cmdCancel->setAutoDefault(false);
     for (QPushButton* b : {cmdOK, cmdCancel})
         b->setMinimumWidth(Twips(1215));
