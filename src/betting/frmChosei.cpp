@@ -35,8 +35,7 @@ frmChosei::frmChosei(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 5; ++i)
         Label[size_t(i)] =
             NewLabel(this, QStringLiteral("Label_%1").arg(i), texts[i], {lefts[i], tops[i], kWidth - lefts[i] - 120, 270});
-    cboChoseiPer = Named(new QComboBox(this), QStringLiteral("cboChoseiPer"));
-    PlaceTwips(cboChoseiPer, 1500, 540, 2100, 345);
+    cboChoseiPer = NewList(this, QStringLiteral("cboChoseiPer"), {1500, 540, 2100, 345});
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {2280, 2580, 1260, 420});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3660, 2580, 1260, 420});
     connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });

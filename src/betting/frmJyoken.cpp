@@ -73,7 +73,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
 }
 
 QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, int l, int t, int w, int h) {
-    auto* f = Named(new QGroupBox(title, parent), name);
+    auto* f = NewFrame(parent, name, title);
     f->setFont(UiFont(kFace, 9));
     PlaceTwips(f, l, t, w, h);
     return f;
@@ -159,8 +159,8 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     const auto range = [&](const char* name, const char* title, QComboBox*& from, QComboBox*& to, const char* fromName,
                            const char* toName) {
         QGroupBox* f = frame(this, QLatin1String(name), QString::fromUtf8(title), 90, 1620, 3300, 800);
-        from = Named(new QComboBox(f), QLatin1String(fromName));
-        to = Named(new QComboBox(f), QLatin1String(toName));
+        from = NewList(f, QLatin1String(fromName));
+        to = NewList(f, QLatin1String(toName));
         for (QComboBox* c : {from, to}) {
             c->setFont(UiFont(kFace, 9.75));
             c->setMaxVisibleItems(20);

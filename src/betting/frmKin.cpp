@@ -26,8 +26,7 @@ frmKin::frmKin(QWidget* parent) : QWidget(parent) {
     SetBackground(this, BgrColor(0xFFC0C0));
 
     lblKingaku = NewLabel(this, QStringLiteral("lblKingaku"), QStringLiteral("購入金"), {240, 240, 720, 330});
-    cboKingaku = Named(new QComboBox(this), QStringLiteral("cboKingaku"));
-    PlaceTwips(cboKingaku, 1020, 225, 1500, 345);
+    cboKingaku = NewList(this, QStringLiteral("cboKingaku"), {1020, 225, 1500, 345});
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {960, 720, 1200, 390});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {2280, 720, 1200, 390});
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });

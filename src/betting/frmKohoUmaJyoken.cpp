@@ -86,10 +86,10 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
             t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             t->installEventFilter(this);
             PlaceTwips(t, left + 1700, top, 600, 270);
-            auto* a = Named(new QComboBox(this), QStringLiteral("cboIjyuIka") + n);
+            auto* a = NewList(this, QStringLiteral("cboIjyuIka") + n);
             a->addItems({QStringLiteral("以上"), QStringLiteral("以下")});
             PlaceTwips(a, left + 2400, top, 750, 270);
-            auto* k = Named(new QComboBox(this), QStringLiteral("cboJyoken") + n);
+            auto* k = NewList(this, QStringLiteral("cboJyoken") + n);
             k->addItems({QStringLiteral("OR条件"), QStringLiteral("AND条件")});
             // The kind's caption needs a little more than its column's width at this size.
             PlaceTwips(k, left + 3250, top, 1150, 270);

@@ -39,8 +39,7 @@ frmLoginSettei::frmLoginSettei(QWidget* parent) : QWidget(parent) {
 }
 
 void frmLoginSettei::createControls() {
-    fraLoginSetNo = Named(new QGroupBox(QStringLiteral("使用するログイン情報"), this), QStringLiteral("fraLoginSetNo"));
-    PlaceTwips(fraLoginSetNo, 120, 120, 6240, 1560);
+    fraLoginSetNo = NewFrame(this, QStringLiteral("fraLoginSetNo"), QStringLiteral("使用するログイン情報"), {120, 120, 6240, 1560});
 
     const QString optText[] = {QStringLiteral("ログイン情報１"), QStringLiteral("ログイン情報２")};
     for (int i = 0; i < 2; ++i) {

@@ -87,7 +87,7 @@ frmShushi::frmShushi(QWidget* parent) : QWidget(parent) {
 }
 
 void frmShushi::createControls() {
-    cboShushiNo = Named(new QComboBox(this), QStringLiteral("cboShushiNo"));
+    cboShushiNo = NewList(this, QStringLiteral("cboShushiNo"));
     cboShushiNo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
     PlaceTwips(cboShushiNo, 300, 240, 2100, 380);
 

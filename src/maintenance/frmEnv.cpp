@@ -21,8 +21,7 @@ namespace koravel {
 namespace {
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* c = Named(new QComboBox(parent), name);
-    c->setEditable(false);
+    auto* c = NewList(parent, name);
     c->setMaxVisibleItems(12);
     PlaceTwips(c, left, top, width, 360);
     return c;
@@ -56,8 +55,7 @@ void frmEnv::createControls() {
     constexpr int kFrameLeft = 120;
     constexpr int kFrameWidth = 6195;
 
-    fraSaveKikan = Named(new QGroupBox(QStringLiteral("データ保存期間"), this), QStringLiteral("fraSaveKikan"));
-    PlaceTwips(fraSaveKikan, kFrameLeft, 120, kFrameWidth, 1740);
+    fraSaveKikan = NewFrame(this, QStringLiteral("fraSaveKikan"), QStringLiteral("データ保存期間"), {kFrameLeft, 120, kFrameWidth, 1740});
     cboSaveKikan = list(fraSaveKikan, QStringLiteral("cboSaveKikan"), 360, 420, 1335);
     cboSaveKikan->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
     PlaceTwips(cboSaveKikan, 360, 400, 1335, 420);
@@ -67,21 +65,18 @@ void frmEnv::createControls() {
     lblChui2 = NewLabel(fraSaveKikan, QStringLiteral("lblChui2"), {}, {600, 1000, 5400, 600});
     lblChui2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    fraJVLink = Named(new QGroupBox(QStringLiteral("JV-Link設定"), this), QStringLiteral("fraJVLink"));
-    PlaceTwips(fraJVLink, kFrameLeft, 2040, kFrameWidth, 1020);
+    fraJVLink = NewFrame(this, QStringLiteral("fraJVLink"), QStringLiteral("JV-Link設定"), {kFrameLeft, 2040, kFrameWidth, 1020});
     cmdJVLink = NewButton(fraJVLink, QStringLiteral("cmdJVLink"), QStringLiteral("JV-Link設定"), {360, 400, 2100, 420});
     connect(cmdJVLink, &QPushButton::clicked, this, [this] { cmdJVLink_Click(); });
 
-    fra3Get = Named(new QGroupBox(QStringLiteral("３連複・３連単オッズ取得設定"), this), QStringLiteral("fra3Get"));
-    PlaceTwips(fra3Get, kFrameLeft, 3240, kFrameWidth, 960);
+    fra3Get = NewFrame(this, QStringLiteral("fra3Get"), QStringLiteral("３連複・３連単オッズ取得設定"), {kFrameLeft, 3240, kFrameWidth, 960});
     const QString optText[] = {QStringLiteral("取得しない"), QStringLiteral("取得する")};
     for (int i = 0; i < 2; ++i) {
         opt3Get[size_t(i)] = Named(new QRadioButton(optText[i], fra3Get), QStringLiteral("opt3Get_%1").arg(i));
         PlaceTwips(opt3Get[size_t(i)], 360 + i * 2160, 420, 1920, 360);
     }
 
-    fraJK1 = Named(new QGroupBox(QStringLiteral("時系列オッズの１回目のオッズ時刻"), this), QStringLiteral("fraJK1"));
-    PlaceTwips(fraJK1, kFrameLeft, 4380, kFrameWidth, 1440);
+    fraJK1 = NewFrame(this, QStringLiteral("fraJK1"), QStringLiteral("時系列オッズの１回目のオッズ時刻"), {kFrameLeft, 4380, kFrameWidth, 1440});
     cboJK_HH = list(fraJK1, QStringLiteral("cboJK_HH"), 360, 420, 960);
     lblJi = NewLabel(fraJK1, QStringLiteral("lblJi"), QStringLiteral("時"), {1400, 420, 360, 360});
     cboJK_MM = list(fraJK1, QStringLiteral("cboJK_MM"), 1860, 420, 960);
@@ -89,8 +84,7 @@ void frmEnv::createControls() {
     lblSuisho = NewLabel(fraJK1, QStringLiteral("lblSuisho"), QStringLiteral("※推奨初期値は０９時４０分です。"),
                          {360, 930, 5400, 360});
 
-    fraJK3 = Named(new QGroupBox(QStringLiteral("時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraJK3"));
-    PlaceTwips(fraJK3, kFrameLeft, 6000, kFrameWidth, 1020);
+    fraJK3 = NewFrame(this, QStringLiteral("fraJK3"), QStringLiteral("時系列オッズの３回目のオッズ時刻"), {kFrameLeft, 6000, kFrameWidth, 1020});
     lblHasso = NewLabel(fraJK3, QStringLiteral("lblHasso"), QStringLiteral("発走時刻の"), {360, 420, 1200, 360});
     cboJK_3_MM = list(fraJK3, QStringLiteral("cboJK_3_MM"), 1600, 420, 960);
     lblFunMae = NewLabel(fraJK3, QStringLiteral("lblFunMae"), QStringLiteral("分前"), {2640, 420, 720, 360});

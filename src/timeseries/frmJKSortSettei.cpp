@@ -28,9 +28,9 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
     SetUpFixedWindow(this, QStringLiteral("表示順設定"), 4620, 2460, CloseBox::Shown);
 
     const QFont listFont = UiFont(QStringLiteral("ＭＳ ゴシック"), 11.25, true);
-    cboSortItem = Named(new QComboBox(this), QStringLiteral("cboSortItem"));
-    cboSortKbn1 = Named(new QComboBox(this), QStringLiteral("cboSortKbn1"));
-    cboSortKbn2 = Named(new QComboBox(this), QStringLiteral("cboSortKbn2"));
+    cboSortItem = NewList(this, QStringLiteral("cboSortItem"));
+    cboSortKbn1 = NewList(this, QStringLiteral("cboSortKbn1"));
+    cboSortKbn2 = NewList(this, QStringLiteral("cboSortKbn2"));
     int top = 180;
     for (QComboBox* list : {cboSortItem, cboSortKbn1, cboSortKbn2}) {
         list->setFont(listFont);

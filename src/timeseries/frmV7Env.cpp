@@ -25,8 +25,7 @@ QStringList twoDigits(int last) {
 }
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int last) {
-    auto* c = Named(new QComboBox(parent), name);
-    c->setEditable(false);
+    auto* c = NewList(parent, name);
     c->setMaxVisibleItems(12);
     c->addItems(twoDigits(last));
     PlaceTwips(c, left, top, 780, kListHeight);
@@ -54,8 +53,7 @@ frmV7Env::frmV7Env(QWidget* parent) : QDialog(parent) {
 frmV7Env::~frmV7Env() { enableMainForms(); }
 
 void frmV7Env::createControls() {
-    fraV7_1 = Named(new QGroupBox(QStringLiteral("V7・時系列オッズの１回目のオッズ時刻"), this), QStringLiteral("fraV7_1"));
-    PlaceTwips(fraV7_1, 120, 120, 6600, 900);
+    fraV7_1 = NewFrame(this, QStringLiteral("fraV7_1"), QStringLiteral("V7・時系列オッズの１回目のオッズ時刻"), {120, 120, 6600, 900});
     cboV7_1_HH = list(fraV7_1, QStringLiteral("cboV7_1_HH"), 240, 390, 23);
     label(fraV7_1, QStringLiteral("lblV7_1_Ji"), QStringLiteral("時"), 1080, 390, 300);
     cboV7_1_MM = list(fraV7_1, QStringLiteral("cboV7_1_MM"), 1420, 390, 59);
@@ -63,8 +61,7 @@ void frmV7Env::createControls() {
 
     cmdInit = NewButton(this, QStringLiteral("cmdInit"), QStringLiteral("初期値に戻す"), {8850, 330, 1800, 450});
 
-    fraV7_3 = Named(new QGroupBox(QStringLiteral("V7・時系列オッズの３回目のオッズ時刻"), this), QStringLiteral("fraV7_3"));
-    PlaceTwips(fraV7_3, 120, 1140, 10530, 5460);
+    fraV7_3 = NewFrame(this, QStringLiteral("fraV7_3"), QStringLiteral("V7・時系列オッズの３回目のオッズ時刻"), {120, 1140, 10530, 5460});
     const QString options[] = {QStringLiteral("時刻固定"), QStringLiteral("発走時刻の○分前")};
     const int optionLeft[] = {240, 5160};
     for (int k = 0; k < 2; ++k) {

@@ -1,7 +1,8 @@
 #include "platform/ui/Kit.h"
 
-#include <QDialog>
+#include <QComboBox>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -44,6 +45,14 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, cons
 
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips) {
     return placed(Named(new QPushButton(caption, parent), name), twips);
+}
+
+QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips) {
+    return placed(Named(new QComboBox(parent), name), twips);
+}
+
+QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips) {
+    return placed(Named(new QGroupBox(title, parent), name), twips);
 }
 
 QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips) {

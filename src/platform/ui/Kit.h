@@ -7,7 +7,9 @@
 
 #include "platform/ui/Looks.h"
 
+class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -31,6 +33,10 @@ void SetBackground(QWidget* w, const QColor& colour);
 // A label's text is always plain: whatever it shows is never read as markup.
 QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = {}, const QRect& twips = {});
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {});
+// A drop-down list to choose from (not editable).
+QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips = {});
+// A titled frame around a group of controls.
+QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips = {});
 // A solid bar of `colour`, at least a pixel each way once placed: the rules and boxes of a table.
 QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips = {});
 
