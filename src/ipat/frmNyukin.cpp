@@ -26,18 +26,15 @@ const AccountCheck kNoLogin{QStringLiteral("WE0F01"), QStringLiteral("ログイ�
 const QString kAccountPath = QStringLiteral("/jraaccount2033/");
 const QString kJwin = QStringLiteral("Jwin");
 
-// The shared frame of both windows: flags, caption, font, place and size.
+// The shared frame of both windows.
 void frame(QWidget* w, const QString& name, const QString& caption) {
     w->setObjectName(name);
-    w->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    w->setWindowTitle(caption);
-    w->setFont(UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
+    SetUpFixedWindow(w, caption, 5100, 3100, CloseBox::Hidden, UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
 }
 
 void load(QWidget* w) {
     DisableMainForms(w);
     w->move(0, 0);
-    w->setFixedSize(Twips(5100), Twips(3100));
 }
 
 QProgressBar* progressBar(QWidget* parent, int width, int height) {

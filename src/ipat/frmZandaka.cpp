@@ -25,9 +25,8 @@ QFrame* line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y
 
 frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
     setObjectName(QStringLiteral("frmZandaka"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("残高照会"));
-    setFont(UiFont(QStringLiteral("MS UI Gothic"), 12, true));
+    SetUpFixedWindow(this, QStringLiteral("残高照会"), 8600, 5700, CloseBox::Hidden,
+                     UiFont(QStringLiteral("MS UI Gothic"), 12, true));
 
     lblBackTitle = NewLabel(this, QStringLiteral("lblBackTitle"));
     SetBackground(lblBackTitle, QColor(255, 192, 128));
@@ -64,7 +63,6 @@ void frmZandaka::Form_Load() {
     Guard(QStringLiteral("frmZandaka.Form_Load"), [&] {
         DisableMainForms(this);
         move(0, 0);
-        setFixedSize(Twips(8600), Twips(5700));
         for (int i = 0; i < kZandakaRows; ++i) {
             PlaceTwips(lblinfoTitle[size_t(i)], 200, i * 450 + 200, 2700, 250);
             PlaceTwips(lblInfoValue[size_t(i)], 3100, i * 450 + 200, 5200, 250);
