@@ -116,6 +116,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The controls by area of the screen, then what their clicks run.
+    void createHeader();
+    void createPages();
+    void createAllocationInputs();
+    void createButtons();
+    void connectHandlers();
     void Form_Load();
     void readSettings();
     void writeSettings();
