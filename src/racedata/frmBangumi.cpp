@@ -32,8 +32,10 @@ const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
 
+// The grid's columns and its vertical rules, in twips.
 const int kColLeft[] = {3050, 4150, 5050, 5950, 13050};
 const int kColWidth[] = {1000, 800, 800, 7000, 1500};
+const int kLineTateX[] = {3000, 4100, 5000, 5900, 13000, 14600};
 
 QLabel* gridLabel(QWidget* parent, const QString& name, int col, int top, const QFont& font) {
     auto* l = new QLabel(parent);
@@ -113,12 +115,11 @@ frmBangumi::frmBangumi(QWidget* parent) : QWidget(parent) {
     lblBackBody->setObjectName(QStringLiteral("lblBackBody"));
     lblBackBody->setStyleSheet(QStringLiteral("background-color: white;"));
 
-    for (int x : {3000, 4100, 5000, 5900, 13000, 14600}) {
+    for (int i = 0; i < int(std::size(kLineTateX)); ++i) {
         auto* line = new QFrame(this);
-        line->setObjectName(QStringLiteral("LineTate_%1").arg(LineTate.size()));
+        line->setObjectName(QStringLiteral("LineTate_%1").arg(i));
         line->setStyleSheet(QStringLiteral("background-color: rgb(128, 128, 128);"));
         LineTate.append(line);
-        (void)x;
     }
     for (int i = 0; i <= kRows + 1; ++i) {
         auto* line = new QFrame(this);
@@ -208,9 +209,8 @@ void frmBangumi::Form_Load() {
 void frmBangumi::LayoutRaceGrid() {
     PlaceTwips(lblBackTitle, 3000, 200, 11600, 420);
     PlaceTwips(lblBackBody, 3000, 620, 11600, 6300);
-    const int xs[] = {3000, 4100, 5000, 5900, 13000, 14600};
     for (int i = 0; i < LineTate.size(); ++i)
-        LineTate[i]->setGeometry(Twips(xs[i]), Twips(200), 1, Twips(6920) - Twips(200));
+        LineTate[i]->setGeometry(Twips(kLineTateX[i]), Twips(200), 1, Twips(6920) - Twips(200));
     for (int i = 0; i < LineYoko.size(); ++i)
         LineYoko[i]->setGeometry(Twips(3000), Twips(420 * i + 200), Twips(14600) - Twips(3000) + 1, 1);
 
