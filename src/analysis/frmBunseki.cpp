@@ -426,36 +426,30 @@ void frmBunseki::RebuildAfterRefresh() {
 }
 
 void frmBunseki::UpDown1_UpClick() {
-    if (isBusy())
-        return;
-    SetButtonsEnabled(false);
-    Guard(QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] {
-        step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
-        const int number = mRace.raceNo.toInt();
-        if (number >= 2) {
-            mRace.raceNo = QStringLiteral("%1").arg(number - 1, 2, 10, QLatin1Char('0'));
-            gRaceNo = mRace.raceNo;
-            RebuildRace();
-        }
-    });
-    SetButtonsEnabled(true);
+    moveRace("UpDown1_UpClick", -1, [](int, const QString&) { return true; });
 }
 
 void frmBunseki::UpDown1_DownClick() {
+    moveRace("UpDown1_DownClick", 1, [this](int number, const QString& next) {
+        return number <= 12 &&
+               DB().scalar(QStringLiteral("SELECT count(*) AS CNT FROM RACE WHERE Year = ? AND MonthDay = ? "
+                                          "AND JyoCD = ? AND RaceNum = ?"),
+                           {mRace.kaisaibi.left(4), mRace.kaisaibi.mid(4, 4), mRace.kaijyoNo, next})
+                       .toInt() != 0;
+    });
+}
+
+void frmBunseki::moveRace(const char* handler, int by,
+                          const std::function<bool(int number, const QString& raceNo)>& exists) {
     if (isBusy())
         return;
     SetButtonsEnabled(false);
-    Guard(QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] {
+    Guard(QStringLiteral("frmBunseki.") + QLatin1String(handler), [&] {
+        // The allocation table of the race shown is stored even when there is no race to go to.
         step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
-        const int number = mRace.raceNo.toInt();
-        if (number > 11)
-            return;
-        const QString next = QStringLiteral("%1").arg(number + 1, 2, 10, QLatin1Char('0'));
-        const int count = DB().scalar(QStringLiteral("SELECT count(*) AS CNT FROM RACE WHERE Year = ? AND MonthDay = ? "
-                                                     "AND JyoCD = ? AND RaceNum = ?"),
-                                      {mRace.kaisaibi.left(4), mRace.kaisaibi.mid(4, 4), mRace.kaijyoNo, next})
-                              .toInt();
-        if (count == 0)
+        const int number = mRace.raceNo.toInt() + by;
+        const QString next = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+        if (number < 1 || !exists(number, next))
             return;
         mRace.raceNo = next;
         gRaceNo = next;

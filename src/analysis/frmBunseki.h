@@ -135,6 +135,8 @@ private:
     void showRacePages(int sortOrder);
     void loadOddsTable();
     void showTool(const QString& form);
+    // To the race `by` numbers on, when there is one from race 1 on and `exists` has it.
+    void moveRace(const char* handler, int by, const std::function<bool(int number, const QString& raceNo)>& exists);
     bool available(QWidget* button) const;
 
     RaceKey mRace;
