@@ -135,6 +135,9 @@ public:
 
 private:
     void build(frmBunseki& s);
+    // The race's lines and badges in the header frame; the payout panel under the pages.
+    void buildRaceInfo(frmBunseki& s);
+    void buildHaraiPanel(frmBunseki& s);
     void clearHarai();
     void showHarai(const HaraiInfo& info);
     QString jyoName(const RaceKey& race) const;
@@ -159,7 +162,11 @@ void HeaderPart::build(frmBunseki& s) {
     if (mBuilt)
         return;
     mBuilt = true;
-    mCellFont = UiFont(kFace, 8);
+    buildRaceInfo(s);
+    buildHaraiPanel(s);
+}
+
+void HeaderPart::buildRaceInfo(frmBunseki& s) {
     for (int i = 0; i < 6; ++i) {
         const Place& at = kInfoPlaces[i];
         QLabel* l =
@@ -179,7 +186,10 @@ void HeaderPart::build(frmBunseki& s) {
     pctKakutei = NewLabel(s.Frame1_0, QStringLiteral("pctKakutei"), {}, {13830, 540, 1050, 450});
     pctKakutei->setPixmap(kakuteiBadge(pctKakutei->size()));
     pctKakutei->hide();
+}
 
+void HeaderPart::buildHaraiPanel(frmBunseki& s) {
+    mCellFont = UiFont(kFace, 8);
     lblHARAI = NewLabel(&s, QStringLiteral("lblHARAI"), {}, {kPanelLeft, kPanelTop, kPanelRight - kPanelLeft, 290});
     SetBackground(lblHARAI, kStripBack);
 
