@@ -1,7 +1,7 @@
 #include "analysis/GraphChart.h"
 
 #include "analysis/frmBunseki.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 
@@ -12,7 +12,6 @@
 #include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
-#include <QPalette>
 #include <QRadioButton>
 #include <QValueAxis>
 #include <algorithm>
@@ -207,14 +206,8 @@ QVector<GraphChart::ShownLabel> GraphChart::categoryLabels() const {
 
 GraphWindow::GraphWindow(const QString& name, const QString& caption, QWidget* parent) : QWidget(parent) {
     setObjectName(name);
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(caption);
-    setFont(UiFont(kFace, 9));
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFixedSize(Twips(13300), Twips(10000));
+    SetUpFixedWindow(this, caption, 13300, 10000, CloseBox::Hidden);
+    SetBackground(this, Qt::white);
     DisableMainForms(this);
 }
 

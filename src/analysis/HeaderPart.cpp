@@ -4,7 +4,7 @@
 #include "analysis/frmBunseki.h"
 #include "betting/OddsHyo.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "racedata/CodeTable.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVMessage.h"
@@ -56,20 +56,6 @@ constexpr int kKinLefts[kHaraiTypes] = {500, 1720, 3220, 4720, 6220, 7720, 9520,
 constexpr int kKinWidth = 900;
 constexpr int kVerticalX[] = {180, 12220, 1400, 2620, 4120, 5620, 7120, 8620, 10420};
 constexpr int kHorizontalY[] = {7900, 8190, 9810};
-
-void setBack(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
-QLabel* label(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 // The text in `base`, made smaller until it fits the label's width.
 void setFitted(QLabel* l, const QString& text, const QFont& base) {
@@ -149,6 +135,9 @@ public:
 
 private:
     void build(frmBunseki& s);
+    // The race's lines and badges in the header frame; the payout panel under the pages.
+    void buildRaceInfo(frmBunseki& s);
+    void buildHaraiPanel(frmBunseki& s);
     void clearHarai();
     void showHarai(const HaraiInfo& info);
     QString jyoName(const RaceKey& race) const;
@@ -173,10 +162,15 @@ void HeaderPart::build(frmBunseki& s) {
     if (mBuilt)
         return;
     mBuilt = true;
-    mCellFont = UiFont(kFace, 8);
+    buildRaceInfo(s);
+    buildHaraiPanel(s);
+}
+
+void HeaderPart::buildRaceInfo(frmBunseki& s) {
     for (int i = 0; i < 6; ++i) {
-        QLabel* l = label(s.Frame1_0, QStringLiteral("lblRaceInfo_%1").arg(i));
-        PlaceTwips(l, kInfoPlaces[i].left, kInfoPlaces[i].top, kInfoPlaces[i].width, kInfoHeight);
+        const Place& at = kInfoPlaces[i];
+        QLabel* l =
+            NewLabel(s.Frame1_0, QStringLiteral("lblRaceInfo_%1").arg(i), {}, {at.left, at.top, at.width, kInfoHeight});
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         mLineFont[i] = i == 0 ? UiFont(kFace, 10.5, true) : UiFont(kFace, 9, i == 1);
         l->setFont(mLineFont[i]);
@@ -186,40 +180,40 @@ void HeaderPart::build(frmBunseki& s) {
             SetTextColour(l, kDeadlineText);
         lblRaceInfo[i] = l;
     }
-    pctDsHonmei = label(s.Frame1_0, QStringLiteral("pctDsHonmei"));
-    PlaceTwips(pctDsHonmei, 11550, 540, 450, 450);
+    pctDsHonmei = NewLabel(s.Frame1_0, QStringLiteral("pctDsHonmei"), {}, {11550, 540, 450, 450});
     pctDsHonmei->setPixmap(dsHonmeiBadge(pctDsHonmei->size()));
     pctDsHonmei->hide();
-    pctKakutei = label(s.Frame1_0, QStringLiteral("pctKakutei"));
-    PlaceTwips(pctKakutei, 13830, 540, 1050, 450);
+    pctKakutei = NewLabel(s.Frame1_0, QStringLiteral("pctKakutei"), {}, {13830, 540, 1050, 450});
     pctKakutei->setPixmap(kakuteiBadge(pctKakutei->size()));
     pctKakutei->hide();
+}
 
-    lblHARAI = label(&s, QStringLiteral("lblHARAI"));
-    PlaceTwips(lblHARAI, kPanelLeft, kPanelTop, kPanelRight - kPanelLeft, 290);
-    setBack(lblHARAI, kStripBack);
+void HeaderPart::buildHaraiPanel(frmBunseki& s) {
+    mCellFont = UiFont(kFace, 8);
+    lblHARAI = NewLabel(&s, QStringLiteral("lblHARAI"), {}, {kPanelLeft, kPanelTop, kPanelRight - kPanelLeft, 290});
+    SetBackground(lblHARAI, kStripBack);
 
-    QLabel* title = label(&s, QStringLiteral("lblHaraiInfo_0"));
-    PlaceTwips(title, kPanelLeft, 7958, kPanelRight - kPanelLeft, 232);
+    QLabel* title =
+        NewLabel(&s, QStringLiteral("lblHaraiInfo_0"), {}, {kPanelLeft, 7958, kPanelRight - kPanelLeft, 232});
     title->setFont(UiFont(kFace, 9, true));
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetTextColour(title, Qt::white);
     lblHaraiInfo[0] = title;
     for (int t = 1; t <= kHaraiTypes; ++t) {
-        QLabel* head = label(&s, QStringLiteral("lblHaraiInfo_%1").arg(t));
-        PlaceTwips(head, kHeadLefts[t - 1], 8248, kHeadWidths[t - 1], 232);
+        QLabel* head = NewLabel(&s, QStringLiteral("lblHaraiInfo_%1").arg(t), {},
+                                {kHeadLefts[t - 1], 8248, kHeadWidths[t - 1], 232});
         head->setFont(UiFont(kFace, 8.5, true));
         head->setAlignment(Qt::AlignCenter);
         head->setText(HaraiHead(t));
         lblHaraiInfo[t] = head;
         for (int i = 1; i <= kHaraiRows; ++i) {
             const int top = 8290 + 190 * i;
-            QLabel* kumi = label(&s, QStringLiteral("lblKekka%1_%2").arg(t).arg(i));
-            PlaceTwips(kumi, kHeadLefts[t - 1], top, kKumiWidths[t - 1], 190);
+            QLabel* kumi = NewLabel(&s, QStringLiteral("lblKekka%1_%2").arg(t).arg(i), {},
+                                    {kHeadLefts[t - 1], top, kKumiWidths[t - 1], 190});
             kumi->setAlignment(Qt::AlignCenter);
             kumi->setFont(mCellFont);
-            QLabel* kin = label(&s, QStringLiteral("lblKekka%1Kin_%2").arg(t).arg(i));
-            PlaceTwips(kin, kKinLefts[t - 1], top, kKinWidth, 190);
+            QLabel* kin = NewLabel(&s, QStringLiteral("lblKekka%1Kin_%2").arg(t).arg(i), {},
+                                   {kKinLefts[t - 1], top, kKinWidth, 190});
             kin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             kin->setIndent(Twips(60));  // the amount's trailing blank, which the label does not draw
             kin->setFont(mCellFont);
@@ -227,20 +221,16 @@ void HeaderPart::build(frmBunseki& s) {
             lblKekkaKin[t - 1][i - 1] = kin;
         }
     }
-    auto line = [&](const QString& name, const QRect& r) {
-        auto* f = new QFrame(&s);
-        f->setObjectName(name);
-        f->setGeometry(r);
-        setBack(f, kLineColour);
-    };
+    // One pixel wide, from the pixel of one end's twips to the other's.
     for (int i = 0; i < 3; ++i) {
         const int y = Twips(kHorizontalY[i]);
-        line(QStringLiteral("lineKekkaYoko_%1").arg(i),
-             QRect(Twips(kPanelLeft), y, Twips(kPanelRight) - Twips(kPanelLeft) + 1, 1));
+        NewRule(&s, QStringLiteral("lineKekkaYoko_%1").arg(i), kLineColour)
+            ->setGeometry(Twips(kPanelLeft), y, Twips(kPanelRight) - Twips(kPanelLeft) + 1, 1);
     }
     for (int i = 0; i < int(std::size(kVerticalX)); ++i) {
         const int top = Twips(i < 2 ? kPanelTop : kHeadTop);
-        line(QStringLiteral("lineKekkaTate_%1").arg(i), QRect(Twips(kVerticalX[i]), top, 1, Twips(kPanelBottom) - top + 1));
+        NewRule(&s, QStringLiteral("lineKekkaTate_%1").arg(i), kLineColour)
+            ->setGeometry(Twips(kVerticalX[i]), top, 1, Twips(kPanelBottom) - top + 1);
     }
     lblHARAI->lower();
 }

@@ -9,7 +9,7 @@
 #include "betting/OddsHyo.h"
 #include "betting/ctlKaimeHyo.h"
 #include "betting/ctlOddsHyo.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/ReportError.h"
@@ -33,19 +33,12 @@ namespace {
 const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 const QString kMessage = QStringLiteral("メッセージ");
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h,
+// A button of the page in the page's face at `points` (the sort buttons are smaller).
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
                     double points = 9) {
-    auto* b = Named(new QPushButton(caption, parent), name);
+    auto* b = NewButton(parent, name, caption, twips);
     b->setFont(UiFont(kFace, points));
-    PlaceTwips(b, l, t, w, h);
     return b;
-}
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text, int l, int t, int w, int h) {
-    auto* lb = Named(new QLabel(text, parent), name);
-    lb->setTextFormat(Qt::PlainText);
-    PlaceTwips(lb, l, t, w, h);
-    return lb;
 }
 
 // Runs `body` with the screen's buttons off, unless a longer operation has them off already.
@@ -144,7 +137,7 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     QWidget* page = s.fraOdds;
     s.oddsTableEmpty = [] { return gOddsHyo.empty(); };
 
-    auto* title = label(page, QStringLiteral("lblOddsHyo"), QStringLiteral("【オッズ表】"), 1000, 120, 1200, 300);
+    auto* title = NewLabel(page, QStringLiteral("lblOddsHyo"), QStringLiteral("【オッズ表】"), {1000, 120, 1200, 300});
     title->setFont(UiFont(kFace, 9, true));
 
     // The bet types down the left; a group of their own, apart from the page's other options.
@@ -160,17 +153,17 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     const char* const sorts[] = {"▼買目順", "▼オッズ順", "▼V7印順"};
     const int sortLeft[] = {2250, 3340, 4430}, sortWidth[] = {1040, 1040, 1040};
     for (int i = 0; i < 3; ++i) {
-        cmdSort1[size_t(i)] = button(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]), sortLeft[i],
-                                     90, sortWidth[i], 360, 8.5);
+        cmdSort1[size_t(i)] = button(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]),
+                                     {sortLeft[i], 90, sortWidth[i], 360}, 8.5);
         QObject::connect(cmdSort1[size_t(i)], &QPushButton::clicked, cmdSort1[size_t(i)], [this, i] { cmdSort1_Click(i); });
     }
 
     OddsHyo = new ctlOddsHyo(gOddsHyo, page);
     OddsHyo->LayoutOddsHyo();
 
-    cmdAllselect = button(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), 1000, 5760, 1100, 380);
-    cmdClear = button(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), 2160, 5760, 1500, 380);
-    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), 3780, 5760, 1830, 380);
+    cmdAllselect = button(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), {1000, 5760, 1100, 380});
+    cmdClear = button(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), {2160, 5760, 1500, 380});
+    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), {3780, 5760, 1830, 380});
     QObject::connect(cmdAllselect, &QPushButton::clicked, cmdAllselect, [this] {
         guarded("cmdAllselect_Click", [this] {
             SetAllSentaku(gOddsHyo, true);
@@ -191,13 +184,15 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
     QWidget* page = s.fraOdds;
     SetKaimeScreen(this);
 
-    auto* title = label(page, QStringLiteral("lblKaimeHyo"), QStringLiteral("【資金配分表】"), 6000, 120, 1700, 300);
+    auto* title = NewLabel(page, QStringLiteral("lblKaimeHyo"), QStringLiteral("【資金配分表】"), {6000, 120, 1700, 300});
     title->setFont(UiFont(kFace, 9, true));
 
-    cmdKaimeSort1[0] = button(page, QStringLiteral("cmdKaimeSort1_0"), QStringLiteral("▼オッズ順"), 8000, 90, 1150, 360, 8.5);
-    cmdKaimeSort1[1] = button(page, QStringLiteral("cmdKaimeSort1_1"), QStringLiteral("▼買目順"), 9210, 90, 1150, 360, 8.5);
-    cmdCalc = button(page, QStringLiteral("cmdCalc"), QStringLiteral("購入金再計算"), 10540, 90, 1500, 360);
-    cmdKaimeClear = button(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), 12100, 90, 1500, 360);
+    cmdKaimeSort1[0] =
+        button(page, QStringLiteral("cmdKaimeSort1_0"), QStringLiteral("▼オッズ順"), {8000, 90, 1150, 360}, 8.5);
+    cmdKaimeSort1[1] =
+        button(page, QStringLiteral("cmdKaimeSort1_1"), QStringLiteral("▼買目順"), {9210, 90, 1150, 360}, 8.5);
+    cmdCalc = button(page, QStringLiteral("cmdCalc"), QStringLiteral("購入金再計算"), {10540, 90, 1500, 360});
+    cmdKaimeClear = button(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {12100, 90, 1500, 360});
     for (int i = 0; i < 2; ++i)
         QObject::connect(cmdKaimeSort1[size_t(i)], &QPushButton::clicked, cmdKaimeSort1[size_t(i)],
                          [this, i] { cmdKaimeSort1_Click(i); });
@@ -217,8 +212,9 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
     const int lefts[] = {6060, 8980, 11900};
     for (int i = 0; i < 6; ++i) {
         const int left = lefts[i % 3], top = 3885 + 300 * (i / 3);
-        label(page, QStringLiteral("lblGokeiTitle_%1").arg(i), QString::fromUtf8(kTotals[i].caption), left, top, 1440, 270);
-        QLabel* value = label(page, QLatin1String(kTotals[i].name), QString(), left + 1440, top, 1280, 270);
+        NewLabel(page, QStringLiteral("lblGokeiTitle_%1").arg(i), QString::fromUtf8(kTotals[i].caption),
+                 {left, top, 1440, 270});
+        QLabel* value = NewLabel(page, QLatin1String(kTotals[i].name), {}, {left + 1440, top, 1280, 270});
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setFont(UiFont(kFace, 9, true));
         lblTotals[size_t(i)] = value;

@@ -3,7 +3,7 @@
 #include "analysis/frmBunseki.h"
 #include "betting/KaimeHyo.h"
 #include "ipat/IpatTohyo.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 
 #include <QLabel>
@@ -65,9 +65,8 @@ void TohyoPart::LayoutOddsHyo(frmBunseki& s) {
     ProgressBar1->hide();
     s.cmdTohyo->setFont(UiFont(kFace, 9));
     PlaceTwips(s.cmdTohyo, 12135, 5700, 1500, 400);
-    cmdCancel = Named(new QPushButton(QStringLiteral("中止"), page), QStringLiteral("cmdCancel"));
+    cmdCancel = NewButton(page, QStringLiteral("cmdCancel"), QStringLiteral("中止"), {13665, 5700, 600, 400});
     cmdCancel->setFont(UiFont(kFace, 9));
-    PlaceTwips(cmdCancel, 13665, 5700, 600, 400);
     QObject::connect(cmdCancel, &QPushButton::clicked, cmdCancel, [this] { mTohyo.cmdCancel_Click(); });
 }
 

@@ -1,7 +1,7 @@
 #include "analysis/V7Part.h"
 
 #include "analysis/frmBunseki.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"
 #include "timeseries/V7.h"
@@ -33,24 +33,11 @@ constexpr int kBoxTop = 100, kBoxBar = 480, kBoxBottom = 1380;
 
 int rowTop(int r) { return kHeadBottom + kRowHeight * (r - 1); }
 
-void setBack(QWidget* w, const QColor& back) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
+// The table's texts sit in the middle of their cells unless told otherwise.
 QLabel* label(QWidget* parent, const QString& name, Qt::Alignment align = Qt::AlignCenter) {
-    auto* l = Named(new QLabel(parent), name);
+    auto* l = NewLabel(parent, name);
     l->setAlignment(align);
-    l->setAutoFillBackground(false);
     return l;
-}
-
-QFrame* line(QWidget* parent, const QString& name) {
-    auto* f = Named(new QFrame(parent), name);
-    setBack(f, kBlack);
-    return f;
 }
 
 // A label over the part of a row between its lines, so that the CJK face's
@@ -124,11 +111,11 @@ void V7Part::build(frmBunseki& s) {
         shpAtamaKoho[size_t(k)] = label(pic, QStringLiteral("shpAtamaKoho_%1").arg(k));
 
     for (int i = 0; i < int(LineV7Tate.size()); ++i)
-        LineV7Tate[size_t(i)] = line(pic, QStringLiteral("LineV7Tate_%1").arg(i));
+        LineV7Tate[size_t(i)] = NewRule(pic, QStringLiteral("LineV7Tate_%1").arg(i), kBlack);
     for (int i = 0; i < int(LineV7Yoko.size()); ++i)
-        LineV7Yoko[size_t(i)] = line(pic, QStringLiteral("LineV7Yoko_%1").arg(i));
+        LineV7Yoko[size_t(i)] = NewRule(pic, QStringLiteral("LineV7Yoko_%1").arg(i), kBlack);
     for (int i = 0; i < int(lineAtamaKoho.size()); ++i)
-        lineAtamaKoho[size_t(i)] = line(pic, QStringLiteral("lineAtamaKoho_%1").arg(i));
+        lineAtamaKoho[size_t(i)] = NewRule(pic, QStringLiteral("lineAtamaKoho_%1").arg(i), kBlack);
 
     static const char* const titles[] = {"V 7", "印", "馬番", "AD", "AE", "朝一"};
     for (int i = 0; i < 6; ++i) {
@@ -177,14 +164,14 @@ void V7Part::LayoutV7Hyo(frmBunseki& s) {
         placeBetween(lblV7Title[size_t(c + 1)], kColumnLeft[c], kSubBottom, kColumnWidth[c], kHeadBottom);
 
     PlaceTwips(lblBackV7Title, 12100, kTop, 2460, 1350);
-    setBack(lblBackV7Title, kTitleBand);
+    SetBackground(lblBackV7Title, kTitleBand);
     const struct {
         QLabel* back;
         int left, width;
     } columns[] = {{lblBackV7No, 12100, 500}, {lblBackV7AD, 13100, 730}, {lblBackV7AE, 13830, 730}};
     for (const auto& c : columns) {
         PlaceTwips(c.back, c.left, kHeadBottom, c.width, 3220);
-        setBack(c.back, kWhite);
+        SetBackground(c.back, kWhite);
     }
     for (int r = 1; r <= kV7Marks; ++r) {
         const size_t i = size_t(r);
@@ -215,7 +202,7 @@ void V7Part::clearTable() {
         for (QLabel* l : {lblV7No[i], lblV7Umaban[i], lblV7AD[i], lblV7AE[i]})
             l->clear();
         SetTextColour(lblV7Umaban[i], kBlack);
-        setBack(lblBackV7Umaban[i], kWhite);
+        SetBackground(lblBackV7Umaban[i], kWhite);
     }
 }
 
@@ -253,7 +240,7 @@ void V7Part::CalcV7(frmBunseki& s) {
         QColor back, fore;
         if (FrameColor(pick.Wakuban, back, fore)) {
             SetTextColour(lblV7Umaban[row], fore);
-            setBack(lblBackV7Umaban[row], back);
+            SetBackground(lblBackV7Umaban[row], back);
         }
     }
     mAtamaKoho = std::move(r.atamaKoho);
@@ -263,7 +250,7 @@ void V7Part::fillSlot(int slot, const WakuUmaRec& uma) {
     lblAtamaKoho[size_t(slot)]->setText(uma.Umaban);
     QColor back, fore;
     if (FrameColor(uma.Wakuban, back, fore)) {
-        setBack(shpAtamaKoho[size_t(slot)], back);
+        SetBackground(shpAtamaKoho[size_t(slot)], back);
         SetTextColour(lblAtamaKoho[size_t(slot)], fore);
     }
 }
@@ -274,10 +261,10 @@ void V7Part::ShowAtamaKoho(frmBunseki& s) {
         lblAtamaKoho[size_t(k)]->clear();
         SetTextColour(lblAtamaKoho[size_t(k)], kBlack);
         PlaceTwips(shpAtamaKoho[size_t(k)], 10860 + 1240 * k, kBoxBar, 1240, kBoxBottom - kBoxBar);
-        setBack(shpAtamaKoho[size_t(k)], kWhite);
+        SetBackground(shpAtamaKoho[size_t(k)], kWhite);
     }
     PlaceTwips(shpAtamaKohoTitle, kBoxLeft, kBoxTop, kBoxRight - kBoxLeft, kBoxBar - kBoxTop);
-    setBack(shpAtamaKohoTitle, kRed);
+    SetBackground(shpAtamaKohoTitle, kRed);
 
     int used = 0;
     for (const WakuUmaRec& uma : mAtamaKoho) {

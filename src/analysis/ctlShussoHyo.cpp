@@ -1,6 +1,6 @@
 #include "analysis/ctlShussoHyo.h"
 
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/ReportError.h"
 
 #include <QFontMetrics>
@@ -93,13 +93,6 @@ QRect rowLabelRect(int left, int width, int row) {
     return QRect(Twips(left), top, Twips(width), Twips(rowTop(row + 1)) - top);
 }
 
-void setOpaque(QWidget* w, const QColor& back) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, back);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 // The base font, made smaller until the text fits the label's width.
 void fitWidth(QLabel* l, const QFont& base) {
     QFont f = base;
@@ -122,20 +115,6 @@ void fitBox(QLabel* l, const QFont& base) {
     l->setFont(f);
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& name) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setAutoFillBackground(false);
-    return l;
-}
-
-QFrame* line(QWidget* parent, const QString& name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(name);
-    setOpaque(f, kLineColour);
-    return f;
-}
-
 }  // namespace
 
 ctlShussoHyo::ctlShussoHyo(QWidget* parent) : QWidget(parent) {
@@ -143,21 +122,21 @@ ctlShussoHyo::ctlShussoHyo(QWidget* parent) : QWidget(parent) {
     setGeometry(0, 0, Twips(kRight) + 1, Twips(6250));
 
     // Created back to front: areas, colour cells and bars, lines, texts, options.
-    lblBackTitle = plainLabel(this, QStringLiteral("lblBackTitle"));
-    lblBackBody = plainLabel(this, QStringLiteral("lblBackBody"));
+    lblBackTitle = NewLabel(this, QStringLiteral("lblBackTitle"));
+    lblBackBody = NewLabel(this, QStringLiteral("lblBackBody"));
     for (int i = 1; i <= kShussoRows; ++i) {
         for (const CellPlace& c : kCells)
-            (this->*c.cells)[i] = plainLabel(this, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(i));
-        lblTokuhyoRituGra[i] = plainLabel(this, QStringLiteral("lblTokuhyoRituGra_%1").arg(i));
+            (this->*c.cells)[i] = NewLabel(this, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(i));
+        lblTokuhyoRituGra[i] = NewLabel(this, QStringLiteral("lblTokuhyoRituGra_%1").arg(i));
     }
     for (int i = 0; i <= kShussoRows + 1; ++i)
-        LineYoko.append(line(this, QStringLiteral("LineYoko_%1").arg(i)));
+        LineYoko.append(NewRule(this, QStringLiteral("LineYoko_%1").arg(i), kLineColour));
     for (int i = 0; i < int(std::size(kLinesX)); ++i)
-        LineTate.append(line(this, QStringLiteral("LineTate_%1").arg(i)));
+        LineTate.append(NewRule(this, QStringLiteral("LineTate_%1").arg(i), kLineColour));
     for (const Column& c : kColumns) {
-        lblTitle[c.column] = plainLabel(this, QStringLiteral("lblTitle_%1").arg(int(c.column)));
+        lblTitle[c.column] = NewLabel(this, QStringLiteral("lblTitle_%1").arg(int(c.column)));
         for (int i = 1; i <= kShussoRows; ++i)
-            (this->*c.labels)[i] = plainLabel(this, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(i));
+            (this->*c.labels)[i] = NewLabel(this, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(i));
     }
     for (int i = 0; i < kShussoSortOrders; ++i) {
         auto* o = new QRadioButton(this);
@@ -184,15 +163,15 @@ void ctlShussoHyo::LayoutShussoHyo() {
     const QFont headerFont = UiFont(kFace, kHeaderPoints, true);
 
     PlaceTwips(lblBackTitle, kLeft, kTop, kRight - kLeft, kTitleBottom - kTop);
-    setOpaque(lblBackTitle, kTitleBack);
+    SetBackground(lblBackTitle, kTitleBack);
     PlaceTwips(lblBackBody, kLeft, kTitleBottom, kRight - kLeft, kBottom - kTitleBottom);
-    setOpaque(lblBackBody, kBodyBack);
+    SetBackground(lblBackBody, kBodyBack);
 
     for (int i = 1; i <= kShussoRows; ++i) {
         for (const CellPlace& c : kCells)
             PlaceTwips((this->*c.cells)[i], c.left, rowTop(i), c.width, kRowHeight);
         PlaceTwips(lblTokuhyoRituGra[i], kColumns[kColTokuhyoRitu].left, kBarTop + kRowHeight * i, 0, kBarHeight);
-        setOpaque(lblTokuhyoRituGra[i], kBarColour);
+        SetBackground(lblTokuhyoRituGra[i], kBarColour);
     }
 
     // One-pixel lines.
@@ -258,7 +237,7 @@ void ctlShussoHyo::fillRow(int row, const ShussoRow& r) {
     };
     for (const auto& l : looks) {
         if (l.look.opaque)
-            setOpaque(l.cell, l.look.back);
+            SetBackground(l.cell, l.look.back);
         if (l.look.text.isValid())
             SetTextColour(l.text, l.look.text);
     }

@@ -11,7 +11,7 @@
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
 #include "platform/settings/Settings.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
@@ -44,12 +44,6 @@ std::vector<BunsekiPartMaker>& makers() {
     return m;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h) {
-    auto* b = Named(new QPushButton(caption, parent), QLatin1String(name));
-    PlaceTwips(b, l, t, w, h);
-    return b;
-}
-
 // The buttons a long operation switches off, by name: some live on pages built by later pieces.
 const char* const kSwitchedButtons[] = {
     "UpDown1", "cmdOddsShutoku", "cmdGraf", "cmdClose", "cmdTohyo", "cmdAddShitei", "cmdJyoken", "cmdKaimeClear",
@@ -80,10 +74,26 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     mRace = {gKaisaibi, gKaijyoNo, gRaceNo};
 
+    // Created in this order, which is also the order they stack in.
+    createHeader();
+    createPages();
+    createAllocationInputs();
+    createButtons();
+    Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+    connectHandlers();
+
+    for (BunsekiPartMaker make : makers())
+        mParts.push_back(make());
+    JVLink1 = MakeJVLink();
+    Form_Load();
+}
+
+void frmBunseki::createHeader() {
     Frame1_0 = Named(new QFrame(this), QStringLiteral("Frame1_0"));
     Frame1_0->setFrameShape(QFrame::StyledPanel);
     PlaceTwips(Frame1_0, 75, 0, 15210, 1095);
-    pctHonmei = Named(new QLabel(Frame1_0), QStringLiteral("pctHonmei"));
+    pctHonmei = NewLabel(Frame1_0, QStringLiteral("pctHonmei"));
     pctHonmei->hide();
 
     const char* const pages[] = {"出走表", "オッズ・投票", "時系列分析データ"};
@@ -92,10 +102,8 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 3; ++i) {
         optGamen[i] = Named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
         PlaceTwips(optGamen[i], pageLeft[i], 1140, pageWidth[i], 300);
-        connect(optGamen[i], &QRadioButton::clicked, this,
-                [this, i] { Guard(QStringLiteral("frmBunseki.optGamen_Click"), [&] { optGamen_Click(i); }); });
     }
-    cmdSortSet = button(this, "cmdSortSet", QStringLiteral("表示順設定"), 4470, 1110, 1215, 350);
+    cmdSortSet = NewButton(this, QStringLiteral("cmdSortSet"), QStringLiteral("表示順設定"), {4470, 1110, 1215, 350});
 
     UpDown1 = Named(new QWidget(this), QStringLiteral("UpDown1"));
     PlaceTwips(UpDown1, 5850, 1110, 1300, 350);
@@ -108,10 +116,11 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     UpDown1_Up->setGeometry(0, 0, Twips(650), Twips(350));
     UpDown1_Down->setGeometry(Twips(650), 0, Twips(650), Twips(350));
 
-    lblMsg = Named(new QLabel(this), QStringLiteral("lblMsg"));
-    PlaceTwips(lblMsg, 7350, 1140, 7965, 285);
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {7350, 1140, 7965, 285});
     lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+}
 
+void frmBunseki::createPages() {
     pctShussoHyo = Named(new QWidget(this), QStringLiteral("pctShussoHyo"));
     pctShussoHyo->setAutoFillBackground(true);
     ShussoHyo = new ctlShussoHyo(pctShussoHyo);
@@ -121,96 +130,97 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     flxJKOddsData->verticalHeader()->hide();
     for (QWidget* page : {pctShussoHyo, static_cast<QWidget*>(fraOdds), static_cast<QWidget*>(flxJKOddsData)})
         PlaceTwips(page, 90, 1530, 15300, 6250);
+}
 
-    // Allocation inputs of the odds page.
+// The allocation inputs of the odds page.
+void frmBunseki::createAllocationInputs() {
     auto* fraHaibun = Named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
     PlaceTwips(fraHaibun, 6000, 4560, 4500, 1680);
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
         optChk2[i] = Named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
         PlaceTwips(optChk2[i], 150, 420 + 280 * i, 1650, 280);
-        connect(optChk2[i], &QRadioButton::clicked, this,
-                [this, i] { Guard(QStringLiteral("frmBunseki.optChk2_Click"), [&] { optChk2_Click(i); }); });
     }
     // The amount of the chosen method, one place for the three inputs.
-    lblKin = Named(new QLabel(fraHaibun), QStringLiteral("lblKin"));
-    PlaceTwips(lblKin, 150, 1290, 1650, 330);
+    lblKin = NewLabel(fraHaibun, QStringLiteral("lblKin"), {}, {150, 1290, 1650, 330});
     cboToshiKin = Named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
     txtToshiKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
     txtRieki = Named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
         PlaceTwips(w, 1850, 1290, 1500, 330);
-    lblY2 = Named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY2"));
-    PlaceTwips(lblY2, 3400, 1290, 300, 330);
-    lblLostkin = Named(new QLabel(QStringLiteral("損失金額"), fraHaibun), QStringLiteral("lblLostkin"));
-    PlaceTwips(lblLostkin, 1850, 420, 1050, 300);
+    lblY2 = NewLabel(fraHaibun, QStringLiteral("lblY2"), QStringLiteral("円"), {3400, 1290, 300, 330});
+    lblLostkin = NewLabel(fraHaibun, QStringLiteral("lblLostkin"), QStringLiteral("損失金額"), {1850, 420, 1050, 300});
     txtLostKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
     PlaceTwips(txtLostKin, 1850, 800, 1500, 330);
-    lblY1 = Named(new QLabel(QStringLiteral("円"), fraHaibun), QStringLiteral("lblY1"));
-    PlaceTwips(lblY1, 3400, 800, 300, 330);
-    cmdLostGet = button(fraHaibun, "cmdLostGet", QStringLiteral("損失金取得"), 2900, 400, 1450, 330);
-    connect(cmdLostGet, &QPushButton::clicked, this, [this] {
-        Guard(QStringLiteral("frmBunseki.cmdLostGet_Click"), [this] {
-            gLostGetMode = QStringLiteral("1");
-            showTool(QStringLiteral("frmShushi"));
-        });
-    });
+    lblY1 = NewLabel(fraHaibun, QStringLiteral("lblY1"), QStringLiteral("円"), {3400, 800, 300, 330});
+    cmdLostGet = NewButton(fraHaibun, QStringLiteral("cmdLostGet"), QStringLiteral("損失金取得"), {2900, 400, 1450, 330});
     for (QLineEdit* e : {txtToshiKin, txtLostKin, txtRieki})
         e->setAlignment(Qt::AlignRight);
+}
 
-    cmdYosoKaime = button(fraOdds, "cmdYosoKaime", QStringLiteral("予想買目"), 10620, 4620, 1460, 400);
-    cmdJyoken = button(fraOdds, "cmdJyoken", QStringLiteral("買目条件指定"), 12140, 4620, 1460, 400);
-    cmdChoseiSettei = button(fraOdds, "cmdChoseiSettei", QStringLiteral("調整オッズ設定"), 13660, 4620, 1460, 400);
-    cmdGraf = button(fraOdds, "cmdGraf", QStringLiteral("オッズGraf"), 10620, 5100, 1460, 400);
-    cmdOddsValue = button(fraOdds, "cmdOddsValue", QStringLiteral("期待値Graf"), 12140, 5100, 1460, 400);
-    cmdRecordShushi = button(fraOdds, "cmdRecordShushi", QStringLiteral("収支表"), 13660, 5100, 1460, 400);
+void frmBunseki::createButtons() {
+    cmdYosoKaime = NewButton(fraOdds, QStringLiteral("cmdYosoKaime"), QStringLiteral("予想買目"), {10620, 4620, 1460, 400});
+    cmdJyoken = NewButton(fraOdds, QStringLiteral("cmdJyoken"), QStringLiteral("買目条件指定"), {12140, 4620, 1460, 400});
+    cmdChoseiSettei =
+        NewButton(fraOdds, QStringLiteral("cmdChoseiSettei"), QStringLiteral("調整オッズ設定"), {13660, 4620, 1460, 400});
+    cmdGraf = NewButton(fraOdds, QStringLiteral("cmdGraf"), QStringLiteral("オッズGraf"), {10620, 5100, 1460, 400});
+    cmdOddsValue =
+        NewButton(fraOdds, QStringLiteral("cmdOddsValue"), QStringLiteral("期待値Graf"), {12140, 5100, 1460, 400});
+    cmdRecordShushi =
+        NewButton(fraOdds, QStringLiteral("cmdRecordShushi"), QStringLiteral("収支表"), {13660, 5100, 1460, 400});
     // Placed on the page, with its stop button, by the vote.
-    cmdTohyo = button(fraOdds, "cmdTohyo", QStringLiteral("IPAT馬券購入"), 10620, 5640, 4500, 520);
+    cmdTohyo = NewButton(fraOdds, QStringLiteral("cmdTohyo"), QStringLiteral("IPAT馬券購入"), {10620, 5640, 4500, 520});
     cmdTohyo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10.5, true));
-    connect(cmdTohyo, &QPushButton::clicked, this,
-            [] { Guard(QStringLiteral("frmBunseki.cmdTohyo_Click"), [] { RunCommand(QStringLiteral("IpatTohyo")); }); });
 
-    cmdV7Env = button(this, "cmdV7Env", QStringLiteral("V7環境設定"), 13860, 8220, 1300, 400);
-    cmdSearch = button(this, "cmdSearch", QStringLiteral("時系列分析データ検索"), 12330, 8760, 2865, 400);
-    cmdOddsShutoku = button(this, "cmdOddsShutoku", QStringLiteral("最新情報取得"), 12330, 9330, 1500, 490);
-    cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 13860, 9330, 1300, 490);
+    cmdV7Env = NewButton(this, QStringLiteral("cmdV7Env"), QStringLiteral("V7環境設定"), {13860, 8220, 1300, 400});
+    cmdSearch = NewButton(this, QStringLiteral("cmdSearch"), QStringLiteral("時系列分析データ検索"), {12330, 8760, 2865, 400});
+    cmdOddsShutoku =
+        NewButton(this, QStringLiteral("cmdOddsShutoku"), QStringLiteral("最新情報取得"), {12330, 9330, 1500, 490});
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {13860, 9330, 1300, 490});
+}
 
+void frmBunseki::connectHandlers() {
+    // A click that runs `run` under the guard named after its handler.
+    auto guarded = [this](QAbstractButton* b, const QString& handler, const std::function<void()>& run) {
+        connect(b, &QAbstractButton::clicked, this,
+                [handler, run] { Guard(QStringLiteral("frmBunseki.") + handler, run); });
+    };
+    for (int i = 0; i < 3; ++i) {
+        guarded(optGamen[i], QStringLiteral("optGamen_Click"), [this, i] { optGamen_Click(i); });
+        guarded(optChk2[i], QStringLiteral("optChk2_Click"), [this, i] { optChk2_Click(i); });
+    }
+    guarded(cmdLostGet, QStringLiteral("cmdLostGet_Click"), [this] {
+        gLostGetMode = QStringLiteral("1");
+        showTool(QStringLiteral("frmShushi"));
+    });
+    guarded(cmdTohyo, QStringLiteral("cmdTohyo_Click"), [] { RunCommand(QStringLiteral("IpatTohyo")); });
+    guarded(cmdClose, QStringLiteral("cmdClose_Click"), [this] { cmdClose_Click(); });
+    guarded(cmdGraf, QStringLiteral("cmdGraf_Click"), [this] { cmdGraf_Click(); });
+    guarded(cmdOddsValue, QStringLiteral("cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
+    guarded(cmdSortSet, QStringLiteral("cmdSortSet_Click"), [this] { cmdSortSet_Click(); });
+    guarded(cmdV7Env, QStringLiteral("cmdV7Env_Click"), [this] { cmdV7Env_Click(); });
+    // These guard their own steps.
     connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
     connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdClose_Click"), [this] { cmdClose_Click(); }); });
-    connect(cmdGraf, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); }); });
-    connect(cmdOddsValue, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); }); });
     connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
-    connect(cmdSortSet, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); }); });
-    connect(cmdV7Env, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); }); });
+
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
         // These have handlers of their own.
         if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue") || name == QLatin1String("cmdLostGet"))
             continue;
         if (auto* b = findChild<QPushButton*>(name))
-            connect(b, &QPushButton::clicked, this, [this, name, form] {
-                Guard(QStringLiteral("frmBunseki.") + name + QStringLiteral("_Click"), [&] {
-                    if (name == QLatin1String("cmdRecordShushi"))
-                        gLostGetMode.clear();
-                    showTool(form);
-                });
+            guarded(b, name + QStringLiteral("_Click"), [this, name, form] {
+                if (name == QLatin1String("cmdRecordShushi"))
+                    gLostGetMode.clear();
+                showTool(form);
             });
     }
 
-    Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
     connect(Timer1, &QTimer::timeout, this, [this] {
         for (BunsekiPart* p : parts())
             Guard(QStringLiteral("frmBunseki.Timer1_Timer"), [&] { p->Tick(*this); });
     });
-
-    for (BunsekiPartMaker make : makers())
-        mParts.push_back(make());
-    JVLink1 = MakeJVLink();
-    Form_Load();
 }
 
 frmBunseki::~frmBunseki() = default;
@@ -416,36 +426,30 @@ void frmBunseki::RebuildAfterRefresh() {
 }
 
 void frmBunseki::UpDown1_UpClick() {
-    if (isBusy())
-        return;
-    SetButtonsEnabled(false);
-    Guard(QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] {
-        step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
-        const int number = mRace.raceNo.toInt();
-        if (number >= 2) {
-            mRace.raceNo = QStringLiteral("%1").arg(number - 1, 2, 10, QLatin1Char('0'));
-            gRaceNo = mRace.raceNo;
-            RebuildRace();
-        }
-    });
-    SetButtonsEnabled(true);
+    moveRace("UpDown1_UpClick", -1, [](int, const QString&) { return true; });
 }
 
 void frmBunseki::UpDown1_DownClick() {
+    moveRace("UpDown1_DownClick", 1, [this](int number, const QString& next) {
+        return number <= 12 &&
+               DB().scalar(QStringLiteral("SELECT count(*) AS CNT FROM RACE WHERE Year = ? AND MonthDay = ? "
+                                          "AND JyoCD = ? AND RaceNum = ?"),
+                           {mRace.kaisaibi.left(4), mRace.kaisaibi.mid(4, 4), mRace.kaijyoNo, next})
+                       .toInt() != 0;
+    });
+}
+
+void frmBunseki::moveRace(const char* handler, int by,
+                          const std::function<bool(int number, const QString& raceNo)>& exists) {
     if (isBusy())
         return;
     SetButtonsEnabled(false);
-    Guard(QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] {
+    Guard(QStringLiteral("frmBunseki.") + QLatin1String(handler), [&] {
+        // The allocation table of the race shown is stored even when there is no race to go to.
         step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
-        const int number = mRace.raceNo.toInt();
-        if (number > 11)
-            return;
-        const QString next = QStringLiteral("%1").arg(number + 1, 2, 10, QLatin1Char('0'));
-        const int count = DB().scalar(QStringLiteral("SELECT count(*) AS CNT FROM RACE WHERE Year = ? AND MonthDay = ? "
-                                                     "AND JyoCD = ? AND RaceNum = ?"),
-                                      {mRace.kaisaibi.left(4), mRace.kaisaibi.mid(4, 4), mRace.kaijyoNo, next})
-                              .toInt();
-        if (count == 0)
+        const int number = mRace.raceNo.toInt() + by;
+        const QString next = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+        if (number < 1 || !exists(number, next))
             return;
         mRace.raceNo = next;
         gRaceNo = next;

@@ -116,6 +116,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The controls by area of the screen, then what their clicks run.
+    void createHeader();
+    void createPages();
+    void createAllocationInputs();
+    void createButtons();
+    void connectHandlers();
     void Form_Load();
     void readSettings();
     void writeSettings();
@@ -129,6 +135,8 @@ private:
     void showRacePages(int sortOrder);
     void loadOddsTable();
     void showTool(const QString& form);
+    // To the race `by` numbers on, when there is one from race 1 on and `exists` has it.
+    void moveRace(const char* handler, int by, const std::function<bool(int number, const QString& raceNo)>& exists);
     bool available(QWidget* button) const;
 
     RaceKey mRace;

@@ -2,7 +2,7 @@
 
 #include "analysis/GraphChart.h"
 #include "analysis/GraphData.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/ReportError.h"
 
 #include <QPushButton>
@@ -27,8 +27,7 @@ frmGra::frmGra(QWidget* parent) : GraphWindow(QStringLiteral("frmGra"), QStringL
         PlaceTwips(optY[size_t(i)], 600 + 1800 * i, 8760, 1650, 420);
         connect(optY[size_t(i)], &QRadioButton::clicked, this, [this, i] { optY_Click(i); });
     }
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 11610, 8700, 1500, 500);
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11610, 8700, 1500, 500});
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();
 }

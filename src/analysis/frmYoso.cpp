@@ -2,7 +2,7 @@
 
 #include "analysis/GraphChart.h"
 #include "analysis/GraphData.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "shell/ReportError.h"
 
 #include <QGroupBox>
@@ -25,9 +25,8 @@ frmYoso::frmYoso(QWidget* parent) : GraphWindow(QStringLiteral("frmYoso"), QStri
     PlaceTwips(MSChart4, 160, 420, 12500, 3000);
     PlaceTwips(MSChart5, 160, 3600, 12500, 3000);
 
-    cmdClose = Named(new QPushButton(QStringLiteral("閉じる"), this), QStringLiteral("cmdClose"));
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11560, 7200, 1500, 500});
     cmdClose->setFont(UiFont(kFace, 9));
-    PlaceTwips(cmdClose, 11560, 7200, 1500, 500);
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();
 }

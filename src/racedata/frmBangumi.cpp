@@ -2,7 +2,7 @@
 
 #include "platform/jvlink/JVLink.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/Looks.h"
+#include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVLinkFactory.h"
@@ -31,15 +31,20 @@ constexpr int kTimerMs = 10000;
 const QColor kRed(255, 0, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
+const QColor kRuleColour(128, 128, 128);
 
+// The grid's columns and its vertical rules, in twips.
 const int kColLeft[] = {3050, 4150, 5050, 5950, 13050};
 const int kColWidth[] = {1000, 800, 800, 7000, 1500};
+const int kLineTateX[] = {3000, 4100, 5000, 5900, 13000, 14600};
 
-QLabel* gridLabel(QWidget* parent, const QString& name, int col, int top, const QFont& font) {
-    auto* l = new QLabel(parent);
-    l->setObjectName(name);
-    PlaceTwips(l, kColLeft[col], top, kColWidth[col], 280);
-    l->setFont(font);
+QFont gridFont() { return UiFont(QStringLiteral("MS UI Gothic"), 11.25, true); }
+QFont smallFont() { return UiFont(QStringLiteral("MS UI Gothic"), 9); }
+
+// A cell of grid column `col`, in the grid's face, drawn over the grid's background.
+QLabel* gridLabel(QWidget* parent, const QString& name, int col) {
+    auto* l = NewLabel(parent, name, {}, {kColLeft[col], 0, kColWidth[col], 280});
+    l->setFont(gridFont());
     l->setAttribute(Qt::WA_TranslucentBackground);
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return l;
@@ -75,115 +80,103 @@ frmBangumi::frmBangumi(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("開催場リスト"));
     setAutoFillBackground(true);
 
-    const QFont gridFont = UiFont(QStringLiteral("MS UI Gothic"), 11.25, true);
-    const QFont smallFont = UiFont(QStringLiteral("MS UI Gothic"), 9);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    PlaceTwips(Image1, 120, 200, 2760, 1200);
-    Image1->setPixmap(logo(Image1->size()));
-
-    fraKaisaibi = new QGroupBox(QStringLiteral("開催日"), this);
-    fraKaisaibi->setObjectName(QStringLiteral("fraKaisaibi"));
-    PlaceTwips(fraKaisaibi, 120, 1550, 2760, 1950);
-    fraKaisaibi->setFont(smallFont);
-    cboYear = new QComboBox(fraKaisaibi);
-    cboYear->setObjectName(QStringLiteral("cboYear"));
-    PlaceTwips(cboYear, 180, 330, 2400, 420);
-    cboYear->setFont(gridFont);
-    cboMMDD = new QComboBox(fraKaisaibi);
-    cboMMDD->setObjectName(QStringLiteral("cboMMDD"));
-    PlaceTwips(cboMMDD, 180, 840, 2400, 420);
-    cboMMDD->setFont(gridFont);
-    cmdYSCH = new QPushButton(QStringLiteral("年間スケジュール取得"), fraKaisaibi);
-    cmdYSCH->setObjectName(QStringLiteral("cmdYSCH"));
-    PlaceTwips(cmdYSCH, 180, 1380, 2400, 420);
-    cmdYSCH->setFont(smallFont);
-
-    fraJyo = new QGroupBox(QStringLiteral("開催場"), this);
-    fraJyo->setObjectName(QStringLiteral("fraJyo"));
-    fraJyo->setFont(smallFont);
-    setJyoButtons({});
-
-    lblBackTitle = new QLabel(this);
-    lblBackTitle->setObjectName(QStringLiteral("lblBackTitle"));
-    lblBackTitle->setAutoFillBackground(true);
-    lblBackTitle->setStyleSheet(QStringLiteral("background-color: rgb(64, 64, 64);"));
-    lblBackBody = new QLabel(this);
-    lblBackBody->setObjectName(QStringLiteral("lblBackBody"));
-    lblBackBody->setStyleSheet(QStringLiteral("background-color: white;"));
-
-    for (int x : {3000, 4100, 5000, 5900, 13000, 14600}) {
-        auto* line = new QFrame(this);
-        line->setObjectName(QStringLiteral("LineTate_%1").arg(LineTate.size()));
-        line->setStyleSheet(QStringLiteral("background-color: rgb(128, 128, 128);"));
-        LineTate.append(line);
-        (void)x;
-    }
-    for (int i = 0; i <= kRows + 1; ++i) {
-        auto* line = new QFrame(this);
-        line->setObjectName(QStringLiteral("LineYoko_%1").arg(i));
-        line->setStyleSheet(QStringLiteral("background-color: rgb(128, 128, 128);"));
-        LineYoko.append(line);
-    }
-
-    for (int i = 0; i <= kRows; ++i) {
-        const QString n = QString::number(i);
-        lblKaisaijyo[i] = gridLabel(this, QStringLiteral("lblKaisaijyo_") + n, 0, 0, gridFont);
-        lblRaceNo[i] = gridLabel(this, QStringLiteral("lblRaceNo_") + n, 2, 0, gridFont);
-        lblRaceName[i] = gridLabel(this, QStringLiteral("lblRaceName_") + n, 3, 0, gridFont);
-        lblDewaShimekiri[i] = gridLabel(this, QStringLiteral("lblDewaShimekiri_") + n, 4, 0, gridFont);
-    }
-    lblYomikomi = gridLabel(this, QStringLiteral("lblYomikomi"), 1, 0, gridFont);
-    for (int i = 1; i <= kRows; ++i) {
-        auto* b = new QPushButton(QStringLiteral("詳細"), this);
-        b->setObjectName(QStringLiteral("cmdYomikomi_%1").arg(i));
-        b->setFont(smallFont);
-        cmdYomikomi[i] = b;
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdYomikomi_Click(i); });
-    }
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-
-    lblMsg = new QLabel(this);
-    lblMsg->setObjectName(QStringLiteral("lblMsg"));
-    PlaceTwips(lblMsg, 3000, 7080, 11600, 360);
-    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ ゴシック"), 12, true));
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    PlaceTwips(ProgressBar1, 3000, 7500, 11600, 300);
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
-    chkOddsGet = new QCheckBox(QStringLiteral("オッズ取得"), this);
-    chkOddsGet->setObjectName(QStringLiteral("chkOddsGet"));
-    PlaceTwips(chkOddsGet, 3000, 8000, 1700, 360);
-    chkOddsGet->setFont(smallFont);
-    chkJKOddsGet = new QCheckBox(QStringLiteral("時系列オッズ取得"), this);
-    chkJKOddsGet->setObjectName(QStringLiteral("chkJKOddsGet"));
-    PlaceTwips(chkJKOddsGet, 4800, 8000, 2400, 360);
-    chkJKOddsGet->setFont(smallFont);
-    cmdSaishin = new QPushButton(QStringLiteral("最新情報取得"), this);
-    cmdSaishin->setObjectName(QStringLiteral("cmdSaishin"));
-    PlaceTwips(cmdSaishin, 10800, 7950, 1800, 480);
-    cmdSaishin->setFont(smallFont);
-    cmdClose = new QPushButton(QStringLiteral("終了"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    PlaceTwips(cmdClose, 12800, 7950, 1800, 480);
-    cmdClose->setFont(smallFont);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-
-    connect(cboYear, qOverload<int>(&QComboBox::activated), this, [this] { Guard(QStringLiteral("frmBangumi.cboYear_Click"), [this] { cboYear_Click(); }); });
-    connect(cboMMDD, qOverload<int>(&QComboBox::activated), this, [this] { Guard(QStringLiteral("frmBangumi.cboMMDD_Click"), [this] { cboMMDD_Click(); }); });
-    connect(cmdYSCH, &QPushButton::clicked, this, [this] { cmdYSCH_Click(); });
-    connect(cmdSaishin, &QPushButton::clicked, this, [this] { cmdSaishin_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("frmBangumi.cmdClose_Click"), [this] { cmdClose_Click(); }); });
-    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { Guard(QStringLiteral("frmBangumi.VScroll1_Change"), [this] { VScroll1_Change(); }); });
-    connect(Timer1, &QTimer::timeout, this, [this] { Guard(QStringLiteral("frmBangumi.Timer1_Timer"), [this] { Timer1_Timer(); }); });
+    // Created in this order, which is also the order they stack in.
+    createDayChoice();
+    createRaceGrid();
+    createCommands();
+    Timer1 = Named(new QTimer(this), QStringLiteral("Timer1"));
+    connectHandlers();
 
     JVLink1 = MakeJVLink();
     Form_Load();
+}
+
+// The logo, the day and the racecourse buttons down the left.
+void frmBangumi::createDayChoice() {
+    Image1 = NewLabel(this, QStringLiteral("Image1"), {}, {120, 200, 2760, 1200});
+    Image1->setPixmap(logo(Image1->size()));
+
+    fraKaisaibi = Named(new QGroupBox(QStringLiteral("開催日"), this), QStringLiteral("fraKaisaibi"));
+    PlaceTwips(fraKaisaibi, 120, 1550, 2760, 1950);
+    fraKaisaibi->setFont(smallFont());
+    cboYear = Named(new QComboBox(fraKaisaibi), QStringLiteral("cboYear"));
+    PlaceTwips(cboYear, 180, 330, 2400, 420);
+    cboYear->setFont(gridFont());
+    cboMMDD = Named(new QComboBox(fraKaisaibi), QStringLiteral("cboMMDD"));
+    PlaceTwips(cboMMDD, 180, 840, 2400, 420);
+    cboMMDD->setFont(gridFont());
+    cmdYSCH = NewButton(fraKaisaibi, QStringLiteral("cmdYSCH"), QStringLiteral("年間スケジュール取得"), {180, 1380, 2400, 420});
+    cmdYSCH->setFont(smallFont());
+
+    fraJyo = Named(new QGroupBox(QStringLiteral("開催場"), this), QStringLiteral("fraJyo"));
+    fraJyo->setFont(smallFont());
+    setJyoButtons({});
+}
+
+// The race grid: its backgrounds, rules, cells and detail buttons; LayoutRaceGrid places them.
+void frmBangumi::createRaceGrid() {
+    lblBackTitle = NewLabel(this, QStringLiteral("lblBackTitle"));
+    SetBackground(lblBackTitle, QColor(64, 64, 64));
+    lblBackBody = NewLabel(this, QStringLiteral("lblBackBody"));
+    SetBackground(lblBackBody, Qt::white);
+
+    for (int i = 0; i < int(std::size(kLineTateX)); ++i)
+        LineTate.append(NewRule(this, QStringLiteral("LineTate_%1").arg(i), kRuleColour));
+    for (int i = 0; i <= kRows + 1; ++i)
+        LineYoko.append(NewRule(this, QStringLiteral("LineYoko_%1").arg(i), kRuleColour));
+
+    for (int i = 0; i <= kRows; ++i) {
+        const QString n = QString::number(i);
+        lblKaisaijyo[i] = gridLabel(this, QStringLiteral("lblKaisaijyo_") + n, 0);
+        lblRaceNo[i] = gridLabel(this, QStringLiteral("lblRaceNo_") + n, 2);
+        lblRaceName[i] = gridLabel(this, QStringLiteral("lblRaceName_") + n, 3);
+        lblDewaShimekiri[i] = gridLabel(this, QStringLiteral("lblDewaShimekiri_") + n, 4);
+    }
+    lblYomikomi = gridLabel(this, QStringLiteral("lblYomikomi"), 1);
+    for (int i = 1; i <= kRows; ++i) {
+        cmdYomikomi[i] = NewButton(this, QStringLiteral("cmdYomikomi_%1").arg(i), QStringLiteral("詳細"));
+        cmdYomikomi[i]->setFont(smallFont());
+    }
+    VScroll1 = Named(new QScrollBar(Qt::Vertical, this), QStringLiteral("VScroll1"));
+}
+
+// The message line, the progress and the import commands under the grid.
+void frmBangumi::createCommands() {
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {3000, 7080, 11600, 360});
+    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ ゴシック"), 12, true));
+    ProgressBar1 = Named(new QProgressBar(this), QStringLiteral("ProgressBar1"));
+    PlaceTwips(ProgressBar1, 3000, 7500, 11600, 300);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    chkOddsGet = Named(new QCheckBox(QStringLiteral("オッズ取得"), this), QStringLiteral("chkOddsGet"));
+    PlaceTwips(chkOddsGet, 3000, 8000, 1700, 360);
+    chkOddsGet->setFont(smallFont());
+    chkJKOddsGet = Named(new QCheckBox(QStringLiteral("時系列オッズ取得"), this), QStringLiteral("chkJKOddsGet"));
+    PlaceTwips(chkJKOddsGet, 4800, 8000, 2400, 360);
+    chkJKOddsGet->setFont(smallFont());
+    cmdSaishin = NewButton(this, QStringLiteral("cmdSaishin"), QStringLiteral("最新情報取得"), {10800, 7950, 1800, 480});
+    cmdSaishin->setFont(smallFont());
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("終了"), {12800, 7950, 1800, 480});
+    cmdClose->setFont(smallFont());
+}
+
+void frmBangumi::connectHandlers() {
+    // A signal that runs `run` under the guard named after its handler.
+    auto guarded = [this](auto* sender, auto signal, const char* handler, void (frmBangumi::*run)()) {
+        connect(sender, signal, this, [this, handler, run] {
+            Guard(QStringLiteral("frmBangumi.") + QLatin1String(handler), [this, run] { (this->*run)(); });
+        });
+    };
+    guarded(cboYear, qOverload<int>(&QComboBox::activated), "cboYear_Click", &frmBangumi::cboYear_Click);
+    guarded(cboMMDD, qOverload<int>(&QComboBox::activated), "cboMMDD_Click", &frmBangumi::cboMMDD_Click);
+    guarded(cmdClose, &QPushButton::clicked, "cmdClose_Click", &frmBangumi::cmdClose_Click);
+    guarded(VScroll1, &QScrollBar::valueChanged, "VScroll1_Change", &frmBangumi::VScroll1_Change);
+    guarded(Timer1, &QTimer::timeout, "Timer1_Timer", &frmBangumi::Timer1_Timer);
+    // These guard their own steps.
+    connect(cmdYSCH, &QPushButton::clicked, this, [this] { cmdYSCH_Click(); });
+    connect(cmdSaishin, &QPushButton::clicked, this, [this] { cmdSaishin_Click(); });
+    for (int i = 1; i <= kRows; ++i)
+        connect(cmdYomikomi[i], &QPushButton::clicked, this, [this, i] { cmdYomikomi_Click(i); });
 }
 
 frmBangumi::~frmBangumi() = default;
@@ -208,9 +201,8 @@ void frmBangumi::Form_Load() {
 void frmBangumi::LayoutRaceGrid() {
     PlaceTwips(lblBackTitle, 3000, 200, 11600, 420);
     PlaceTwips(lblBackBody, 3000, 620, 11600, 6300);
-    const int xs[] = {3000, 4100, 5000, 5900, 13000, 14600};
     for (int i = 0; i < LineTate.size(); ++i)
-        LineTate[i]->setGeometry(Twips(xs[i]), Twips(200), 1, Twips(6920) - Twips(200));
+        LineTate[i]->setGeometry(Twips(kLineTateX[i]), Twips(200), 1, Twips(6920) - Twips(200));
     for (int i = 0; i < LineYoko.size(); ++i)
         LineYoko[i]->setGeometry(Twips(3000), Twips(420 * i + 200), Twips(14600) - Twips(3000) + 1, 1);
 
@@ -240,8 +232,7 @@ void frmBangumi::setJyoButtons(const QVector<ScheduleJyo>& courses) {
     const QFont font = UiFont(QStringLiteral("MS UI Gothic"), 12, true);
     while (optJyoCD.size() < wanted) {
         const int index = int(optJyoCD.size());
-        auto* b = new QPushButton(fraJyo);
-        b->setObjectName(QStringLiteral("optJyoCD_%1").arg(index));
+        auto* b = NewButton(fraJyo, QStringLiteral("optJyoCD_%1").arg(index), {});
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setFont(font);

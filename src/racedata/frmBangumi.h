@@ -92,6 +92,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The controls by area of the window, then what they run.
+    void createDayChoice();
+    void createRaceGrid();
+    void createCommands();
+    void connectHandlers();
     void Form_Load();
     void fillDays(const QString& year);
     void setJyoButtons(const QVector<ScheduleJyo>& courses);
