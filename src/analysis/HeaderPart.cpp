@@ -221,17 +221,12 @@ void HeaderPart::buildHaraiPanel(frmBunseki& s) {
             lblKekkaKin[t - 1][i - 1] = kin;
         }
     }
-    // One pixel wide, from the pixel of one end's twips to the other's.
-    for (int i = 0; i < 3; ++i) {
-        const int y = Twips(kHorizontalY[i]);
-        NewRule(&s, QStringLiteral("lineKekkaYoko_%1").arg(i), kLineColour)
-            ->setGeometry(Twips(kPanelLeft), y, Twips(kPanelRight) - Twips(kPanelLeft) + 1, 1);
-    }
-    for (int i = 0; i < int(std::size(kVerticalX)); ++i) {
-        const int top = Twips(i < 2 ? kPanelTop : kHeadTop);
-        NewRule(&s, QStringLiteral("lineKekkaTate_%1").arg(i), kLineColour)
-            ->setGeometry(Twips(kVerticalX[i]), top, 1, Twips(kPanelBottom) - top + 1);
-    }
+    for (int i = 0; i < 3; ++i)
+        PlaceRule(NewRule(&s, QStringLiteral("lineKekkaYoko_%1").arg(i), kLineColour), kPanelLeft, kHorizontalY[i],
+                  kPanelRight, kHorizontalY[i]);
+    for (int i = 0; i < int(std::size(kVerticalX)); ++i)
+        PlaceRule(NewRule(&s, QStringLiteral("lineKekkaTate_%1").arg(i), kLineColour), kVerticalX[i],
+                  i < 2 ? kPanelTop : kHeadTop, kVerticalX[i], kPanelBottom);
     lblHARAI->lower();
 }
 

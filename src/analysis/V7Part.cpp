@@ -47,8 +47,8 @@ void placeBetween(QWidget* w, int left, int top, int width, int bottom) {
     w->setGeometry(Twips(left), y, Twips(width), Twips(bottom) - y);
 }
 
-void horizontal(QFrame* f, int y, int x0, int x1) { f->setGeometry(Twips(x0), Twips(y), Twips(x1) - Twips(x0) + 1, 1); }
-void vertical(QFrame* f, int x, int y0, int y1) { f->setGeometry(Twips(x), Twips(y0), 1, Twips(y1) - Twips(y0) + 1); }
+void horizontal(QFrame* f, int y, int x0, int x1) { PlaceRule(f, x0, y, x1, y); }
+void vertical(QFrame* f, int x, int y0, int y1) { PlaceRule(f, x, y0, x, y1); }
 
 // 本命レース in white on red.
 QPixmap honmeiPicture(QSize size) {

@@ -174,14 +174,11 @@ void ctlShussoHyo::LayoutShussoHyo() {
         SetBackground(lblTokuhyoRituGra[i], kBarColour);
     }
 
-    // One-pixel lines.
-    const int x0 = Twips(kLeft), x1 = Twips(kRight);
-    LineYoko[0]->setGeometry(x0, Twips(kTop), x1 - x0 + 1, 1);
+    PlaceRule(LineYoko[0], kLeft, kTop, kRight, kTop);
     for (int i = 1; i <= kShussoRows + 1; ++i)
-        LineYoko[i]->setGeometry(x0, Twips(rowTop(i)), x1 - x0 + 1, 1);
-    const int y0 = Twips(kTop), y1 = Twips(kBottom);
+        PlaceRule(LineYoko[i], kLeft, rowTop(i), kRight, rowTop(i));
     for (int i = 0; i < LineTate.size(); ++i)
-        LineTate[i]->setGeometry(Twips(kLinesX[i]), y0, 1, y1 - y0 + 1);
+        PlaceRule(LineTate[i], kLinesX[i], kTop, kLinesX[i], kBottom);
 
     for (const Column& c : kColumns) {
         QLabel* h = lblTitle[c.column];

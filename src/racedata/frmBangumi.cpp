@@ -202,9 +202,9 @@ void frmBangumi::LayoutRaceGrid() {
     PlaceTwips(lblBackTitle, 3000, 200, 11600, 420);
     PlaceTwips(lblBackBody, 3000, 620, 11600, 6300);
     for (int i = 0; i < LineTate.size(); ++i)
-        LineTate[i]->setGeometry(Twips(kLineTateX[i]), Twips(200), 1, Twips(6920) - Twips(200));
+        PlaceRule(LineTate[i], kLineTateX[i], 200, kLineTateX[i], 6920);
     for (int i = 0; i < LineYoko.size(); ++i)
-        LineYoko[i]->setGeometry(Twips(3000), Twips(420 * i + 200), Twips(14600) - Twips(3000) + 1, 1);
+        PlaceRule(LineYoko[i], 3000, 420 * i + 200, 14600, 420 * i + 200);
 
     const char* const headers[] = {"開催場", "情報", "ﾚｰｽNo", "レース内容", "電投締切"};
     QLabel* header[] = {lblKaisaijyo[0], lblYomikomi, lblRaceNo[0], lblRaceName[0], lblDewaShimekiri[0]};

@@ -65,4 +65,10 @@ QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, cons
     return f;
 }
 
+void PlaceRule(QWidget* rule, int x0, int y0, int x1, int y1) {
+    const int left = Twips(std::min(x0, x1)), right = Twips(std::max(x0, x1));
+    const int top = Twips(std::min(y0, y1)), bottom = Twips(std::max(y0, y1));
+    rule->setGeometry(left, top, y0 == y1 ? right - left + 1 : 1, y0 == y1 ? 1 : bottom - top + 1);
+}
+
 }  // namespace koravel
