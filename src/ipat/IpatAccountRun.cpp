@@ -7,6 +7,7 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
+#include <QCloseEvent>
 #include <QProgressBar>
 #include <QWidget>
 #include <algorithm>
@@ -88,6 +89,15 @@ IpatAccountRun::IpatAccountRun(QWidget* window, int browserCount, int progressMa
 void IpatAccountRun::step() {
     if (progress)
         progress->setValue(std::min(progress->value() + 1, progress->maximum()));
+}
+
+void IpatAccountRun::closeWindow(QCloseEvent* event) const {
+    if (running_) {
+        event->ignore();
+        return;
+    }
+    EnableMainForms();
+    event->accept();
 }
 
 void IpatAccountRun::run(const QString& source, const std::function<bool()>& check,

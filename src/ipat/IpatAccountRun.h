@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 
+class QCloseEvent;
 class QProgressBar;
 class QWidget;
 
@@ -32,6 +33,9 @@ public:
     // One step of the progress bar.
     void step();
     QString target() const { return kIpatMainWindow + mFrameStamp; }
+    // The window's close: refused while a run waits for the site (it holds the window's
+    // browsers); otherwise the main windows are enabled again and the window closes.
+    void closeWindow(QCloseEvent* event) const;
 
 private:
     QWidget* window_;

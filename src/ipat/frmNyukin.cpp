@@ -60,16 +60,6 @@ bool menuOpened(bool clicked, const IpatBrowsers& browsers) {
     return true;
 }
 
-void closeAllowed(QCloseEvent* event, const IpatAccountRun& run) {
-    // A run still waiting for the site holds this window's browsers.
-    if (run.running()) {
-        event->ignore();
-        return;
-    }
-    EnableMainForms();
-    event->accept();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -154,7 +144,7 @@ void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
            vbOKOnly | vbInformation | vbMsgBoxSetForeground, kIpatMsgTitle);
 }
 
-void frmNyukin::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
+void frmNyukin::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
 
 // ---------------------------------------------------------------------------
 
@@ -210,6 +200,6 @@ void frmSeisan::settle(const IpatHosts& hosts) {
     run_.step();
 }
 
-void frmSeisan::closeEvent(QCloseEvent* event) { closeAllowed(event, run_); }
+void frmSeisan::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
 
 }  // namespace koravel

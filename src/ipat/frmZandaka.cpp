@@ -131,14 +131,6 @@ void frmZandaka::refresh(const IpatHosts& hosts) {
     run_.step();
 }
 
-void frmZandaka::closeEvent(QCloseEvent* event) {
-    // A run still waiting for the site holds this window's browsers.
-    if (run_.running()) {
-        event->ignore();
-        return;
-    }
-    EnableMainForms();
-    event->accept();
-}
+void frmZandaka::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
 
 }  // namespace koravel

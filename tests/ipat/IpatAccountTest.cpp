@@ -313,20 +313,42 @@ TEST_F(AccountWindowsTest, BalanceStoresWhatThePageSays) {
 }
 
 TEST_F(AccountWindowsTest, AWindowDoesNotCloseUnderItsRun) {
-    auto* w = new frmNyukin;
-    int refused = 0;
-    QObject::connect(site.get(), &IpatSite::recorded, w, [&] {
-        // The main window closing meanwhile asks every window to close.
-        QTimer::singleShot(0, w, [&] { refused += CloseAllForms() ? 0 : 1; });
-    });
-    TrackForm(w, QStringLiteral("frmNyukin"));
-    boxes.expect();
-    w->cmdNyukin->click();
-    EXPECT_GT(refused, 0);
-    EXPECT_EQ(site->deposits(), QList<qint64>{10000});
-    EXPECT_EQ(boxes.texts(), QStringList{kDeposited});
-    EXPECT_TRUE(CloseAllForms());
-    delete w;
+    struct Case {
+        const char* form;
+        const char* runButton;
+        QStringList boxes;       // shown by the run's end
+        QList<qint64> deposits;  // what the site took
+        int settlements;
+    };
+    const Case cases[] = {
+        {"frmNyukin", "cmdNyukin", {kDeposited}, {10000}, 0},
+        {"frmSeisan", "cmdSeisan", {}, {}, 1},
+        {"frmZandaka", "cmdRefresh", {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        restart([](IpatSite&) {});
+        boxes.clear();
+        for (int i = 0; i < c.boxes.size(); ++i)
+            boxes.expect();
+        const QString name = QLatin1String(c.form);
+        QWidget* w = name == QLatin1String("frmNyukin")   ? static_cast<QWidget*>(new frmNyukin)
+                     : name == QLatin1String("frmSeisan") ? static_cast<QWidget*>(new frmSeisan)
+                                                          : static_cast<QWidget*>(new frmZandaka);
+        int refused = 0;
+        QObject::connect(site.get(), &IpatSite::recorded, w, [&] {
+            // The main window closing meanwhile asks every window to close.
+            QTimer::singleShot(0, w, [&] { refused += CloseAllForms() ? 0 : 1; });
+        });
+        TrackForm(w, name);
+        w->findChild<QPushButton*>(QLatin1String(c.runButton))->click();
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(site->deposits(), c.deposits);
+        EXPECT_EQ(site->settlements(), c.settlements);
+        EXPECT_EQ(boxes.texts(), c.boxes);
+        EXPECT_TRUE(CloseAllForms());
+        delete w;
+    }
 }
 
 TEST_F(AccountWindowsTest, ClearStoresZerosAndNoInstantDepositText) {
