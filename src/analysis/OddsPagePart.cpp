@@ -31,7 +31,6 @@ namespace koravel {
 namespace {
 
 const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMessage = QStringLiteral("メッセージ");
 
 // A button of the page in the page's face at `points` (the sort buttons are smaller).
 QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
@@ -288,7 +287,7 @@ bool OddsPagePart::CalcHaibun() {
         return false;
     frmBunseki& s = *mScreen;
     HaibunHooks hooks;
-    hooks.warn = [](const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); };
+    hooks.warn = Warn;
     hooks.yield = [this](HaibunInputs& in) {
         if (KaimeHyo)
             KaimeHyo->ShowAmounts();
@@ -326,7 +325,7 @@ void OddsPagePart::cmdAddShitei_Click() {
         if (KaimeHyoBusy(gKaimeHyo))
             return;
         if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
-            MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessage);
+            MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessageTitle);
             return;
         }
         KaimeAppender appender(gKaimeHyo);

@@ -37,7 +37,6 @@ namespace koravel {
 
 namespace {
 
-const QString kMessage = QStringLiteral("メッセージ");
 
 std::vector<BunsekiPartMaker>& makers() {
     static std::vector<BunsekiPartMaker> m;
@@ -495,7 +494,7 @@ void frmBunseki::showTool(const QString& form) {
 
 void frmBunseki::cmdGraf_Click() {
     if (oddsTableEmpty()) {
-        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessage);
+        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessageTitle);
         return;
     }
     showTool(QStringLiteral("frmGra"));
@@ -503,7 +502,7 @@ void frmBunseki::cmdGraf_Click() {
 
 void frmBunseki::cmdOddsValue_Click() {
     if (oddsTableEmpty()) {
-        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessage);
+        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessageTitle);
         return;
     }
     showTool(QStringLiteral("frmYoso"));

@@ -22,7 +22,6 @@ namespace koravel {
 
 namespace {
 
-const QString kMessage = QStringLiteral("メッセージ");
 constexpr qint64 kVersionWaitMs = 30'000;
 // The version file holds three digits. An error page of the server, which
 // lets the start go on, is some KiB; 256 KiB takes any of them.
@@ -81,7 +80,7 @@ bool RunUpdater() {
     const QString updater = gAppPath + QLatin1Char('/') + kUpdaterFile;
     if (!QFileInfo(updater).isFile()) {
         MsgBox(QStringLiteral("アップデータの呼び出しに失敗しました。") + CR + QStringLiteral("手動でプログラムを更新してください。"),
-               vbOKOnly | vbExclamation, kMessage);
+               vbOKOnly | vbExclamation, kMessageTitle);
         return false;
     }
     if (!TheProcesses().start(updater, gAppPath))
@@ -105,7 +104,7 @@ VersionOutcome CheckVersion(const QString& publisherServer) {
     if (!WaitUntil([&] { return !request.stillExecuting(); }, kVersionWaitMs)) {
         request.abort();
         MsgBox(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR + QStringLiteral("応答がビジー状態のため処理を中断します。"),
-               vbOKOnly | vbExclamation, kMessage);
+               vbOKOnly | vbExclamation, kMessageTitle);
         return VersionOutcome::Stopped;
     }
     if (request.failed())
@@ -118,7 +117,7 @@ VersionOutcome CheckVersion(const QString& publisherServer) {
     const QString v = answer.trimmed();
     MsgBox(QStringLiteral("バージョンが") + v.mid(0, 1) + QLatin1Char('.') + v.mid(1, 1) + v.mid(2, 1) +
                QStringLiteral("に更新されています。") + CR + QStringLiteral("プログラムを更新します。"),
-           vbOKOnly | vbInformation, kMessage);
+           vbOKOnly | vbInformation, kMessageTitle);
     return RunUpdater() ? VersionOutcome::UpdaterStarted : VersionOutcome::Stopped;
 }
 
@@ -175,7 +174,7 @@ StartupEnd RunStartup(const QString& programFolder) {
         if (e.number() == kErrAlreadyRunning)
             MsgBox(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                        QStringLiteral("は既に起動しています。"),
-                   vbOKOnly | vbExclamation, kMessage);
+                   vbOKOnly | vbExclamation, kMessageTitle);
         else
             ReportError(e);
         delete MDIfrmMain::instance();

@@ -59,7 +59,7 @@ void frmChosei::cmdSetei_Click() {
         SaveSetting(QStringLiteral("cboChoseiPer"), QString::number(cboChoseiPer->currentIndex()));
         KaimeScreen* screen = CurrentKaimeScreen();
         if (!gKaimeHyo.empty() &&
-            MsgBox(QStringLiteral("資金配分表の購入金額を再計算しますか？"), vbYesNo | vbQuestion, QStringLiteral("メッセージ")) == vbYes &&
+            MsgBox(QStringLiteral("資金配分表の購入金額を再計算しますか？"), vbYesNo | vbQuestion, kMessageTitle) == vbYes &&
             screen && !KaimeHyoBusy(gKaimeHyo)) {
             TakeLatestOdds(gKaimeHyo);
             screen->CalcHaibun();

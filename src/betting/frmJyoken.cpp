@@ -29,13 +29,11 @@ namespace {
 constexpr int kWidth = 7800;
 constexpr int kHeight = 9600;
 const QString kFace = QStringLiteral("MS UI Gothic");
-const QString kMessage = QStringLiteral("メッセージ");
 
 const char* const kPatternNames[frmJyoken::kPatterns + 1] = {"", "ボックス", "流し", "人気範囲", "オッズ範囲", "フォーメーション", "DM順位範囲"};
 // Popularity ranks of each bet type: its combinations with 18 runners and 8 brackets.
 constexpr int kNinkiCount[kShubetuCount + 1] = {0, 18, 18, 36, 153, 153, 306, 816, 4896};
 
-void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
 // Bet types a pattern allows.
 bool patternAllows(int p, int t) {
@@ -416,7 +414,7 @@ void frmJyoken::cmdOK_Click() {
         // The screen may have moved to another race since this window was opened for its
         // race: the combinations chosen here would go into the other race's table.
         if (!(CurrentKaimeRace() == mRace)) {
-            warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
+            Warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
                  QStringLiteral("買目条件指定を開き直してください。"));
             return;
         }
@@ -445,16 +443,16 @@ void frmJyoken::cmdOK_Click() {
         switch (p) {
         case 1:
             in.horses = checked(chkNo);
-            tail = MakeBoxKaime(gKaimeHyo, race, in, warn);
+            tail = MakeBoxKaime(gKaimeHyo, race, in, Warn);
             break;
         case 2:
             in.horses = checked(chkNagashiNo);
-            tail = MakeNagashiKaime(gKaimeHyo, race, in, warn);
+            tail = MakeNagashiKaime(gKaimeHyo, race, in, Warn);
             break;
         case 3:
             if (t > 0)
                 storeIndexes(QStringLiteral("cboNinkiFrom"), QStringLiteral("cboNinkiTo"), t, cboNinkiFrom, cboNinkiTo);
-            tail = MakeNinkiKaime(gKaimeHyo, race, t, name, listNumber(cboNinkiFrom), listNumber(cboNinkiTo), gOddsHyo.empty(), warn);
+            tail = MakeNinkiKaime(gKaimeHyo, race, t, name, listNumber(cboNinkiFrom), listNumber(cboNinkiTo), gOddsHyo.empty(), Warn);
             break;
         case 4: {
             const auto from = Money::Parse(cboOddFrom->currentText());
@@ -464,12 +462,12 @@ void frmJyoken::cmdOK_Click() {
                 break;
             }
             if (*to < *from) {
-                warn(QStringLiteral("オッズの範囲指定が不正です。"));
+                Warn(QStringLiteral("オッズの範囲指定が不正です。"));
                 tail = false;
                 break;
             }
             storeIndexes(QStringLiteral("cboOddFrom"), QStringLiteral("cboOddTo"), t, cboOddFrom, cboOddTo);
-            tail = MakeOddsKaime(gKaimeHyo, race, t, name, *from, *to, warn);
+            tail = MakeOddsKaime(gKaimeHyo, race, t, name, *from, *to, Warn);
             break;
         }
         case 5:
@@ -477,14 +475,14 @@ void frmJyoken::cmdOK_Click() {
             // The third column takes part only while it is shown.
             if (!IsTripleType(t))
                 in.columns[2].clear();
-            tail = MakeChakujyunKaime(gKaimeHyo, race, in, warn);
+            tail = MakeChakujyunKaime(gKaimeHyo, race, in, Warn);
             break;
         case 6:
             if (!IsSingleHorseType(t)) {
                 tail = false;
                 break;
             }
-            tail = MakeDMKaime(gKaimeHyo, race, t, name, listNumber(cboDMFrom), listNumber(cboDMTo), warn);
+            tail = MakeDMKaime(gKaimeHyo, race, t, name, listNumber(cboDMFrom), listNumber(cboDMTo), Warn);
             if (tail)
                 storeIndexes(QStringLiteral("cboDMFrom"), QStringLiteral("cboDMTo"), t, cboDMFrom, cboDMTo);
             break;

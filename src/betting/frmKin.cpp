@@ -51,7 +51,7 @@ void frmKin::Form_Load() {
 void frmKin::cmdOK_Click() {
     Guard(QStringLiteral("frmKin.cmdOK_Click"), [this] {
         if (cboKingaku->currentIndex() < 0) {
-            MsgBox(QStringLiteral("金額を選択してください"), vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+            MsgBox(QStringLiteral("金額を選択してください"), vbOKOnly | vbCritical, kMessageTitle);
             return;
         }
         const Money amount = Money::FromWhole(100 * (cboKingaku->currentIndex() + 1));

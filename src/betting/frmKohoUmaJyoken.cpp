@@ -30,7 +30,6 @@ namespace {
 
 constexpr int kWidth = 15300;
 constexpr int kHeight = 11000;
-const QString kMessage = QStringLiteral("メッセージ");
 const QString kClearQuestion = QStringLiteral("資金配分表には、すでに買目がありますが、一旦クリアしますか？");
 const QColor kFocusColour = BgrColor(0xC0FFC0);
 const QColor kWhite(255, 255, 255);
@@ -38,7 +37,6 @@ const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const char* const kListCaptions[kKohoLists] = {"馬連", "ワイド", "馬連BOX(頭)", "３連複BOX(頭)"};
 
-void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
 QString key(const char* name, int side, int i) {
     return QLatin1String(name) + QString::number(side) + u'(' + QString::number(i) + u')';
@@ -252,7 +250,7 @@ void frmKohoUmaJyoken::cmdOK_Click() {
                 box->setFocus();
                 setBase(box, kRed);
             }
-            warn(r.refusal->message);
+            Warn(r.refusal->message);
             return;
         }
 
@@ -263,7 +261,7 @@ void frmKohoUmaJyoken::cmdOK_Click() {
             cmdTenkai[size_t(g)]->setEnabled(r.tenkai[size_t(g)]);
         }
         if (!r.info.isEmpty())
-            MsgBox(r.info, vbOKOnly | vbInformation, kMessage);
+            MsgBox(r.info, vbOKOnly | vbInformation, kMessageTitle);
     });
 }
 
@@ -274,15 +272,15 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
             return;
         // The candidates are horses of the searched race; the table is the screen's.
         if (!(gKohoUmaRace == mRace)) {
-            warn(QStringLiteral("時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"));
+            Warn(QStringLiteral("時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"));
             return;
         }
-        if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessage) == vbYes)
+        if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessageTitle) == vbYes)
             ClearKaimeHyo(gKaimeHyo);
         const int shubetu = KohoListShubetu(g);
         const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
         if (odds.empty()) {
-            warn(kMsgNoOdds);
+            Warn(kMsgNoOdds);
             ShowKaime();
             return;
         }
@@ -292,7 +290,7 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
         for (int i = 0; i < list->count(); ++i)
             codes.push_back(KohoKaimeCode(list->item(i)->text()));
         if (AppendKaimeCodes(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
-            warn(kMsgKetsujyo);
+            Warn(kMsgKetsujyo);
         AllocateAndShowKaime();
     });
 }

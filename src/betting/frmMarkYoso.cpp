@@ -25,12 +25,10 @@ namespace {
 constexpr int kWidth = 6885;
 constexpr int kHeight = 7065;
 const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
-const QString kMessage = QStringLiteral("メッセージ");
 const char* const kKindNames[kYosoKinds] = {"馬連", "馬単", "３連複"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessage); }
 
 // A cell of the list, hidden until it shows a combination; a horse's cell is a box in its frame's colours.
 QLabel* listLabel(QWidget* parent, const char* name, int r, const QRect& twips, bool horse) {
@@ -154,13 +152,13 @@ void frmMarkYoso::cmdTenkai_Click() {
         const QString name = optYosoKachishiki[size_t(kind)]->text();
         const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
         if (odds.empty()) {
-            warn(name + kMsgYosoNoOdds);
+            Warn(name + kMsgYosoNoOdds);
             return;
         }
         const bool missing = AppendKaimeCodes(gKaimeHyo, shubetu, name, mYosoKaime, odds);
         AllocateAndShowKaime();
         if (missing)
-            warn(kMsgKetsujyo);
+            Warn(kMsgKetsujyo);
     });
 }
 

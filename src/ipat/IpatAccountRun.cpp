@@ -15,7 +15,7 @@
 namespace koravel {
 
 void AccountWarn(const QString& text) {
-    MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle);
+    MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kMessageTitle);
 }
 
 bool AccountPageReady(web::Browser& browser) { return WaitIpatPage(browser, 1000) && !IpatPageFailed(browser); }

@@ -17,7 +17,7 @@ constexpr int kNavFlags = web::navNoHistory | web::navNoReadFromCache | web::nav
 constexpr qint64 kPageLimitMs = 30000;
 
 void warn(const QString& text, bool toFront = true) {
-    MsgBox(text, vbOKOnly | vbExclamation | (toFront ? vbMsgBoxSetForeground : 0u), kIpatMsgTitle);
+    MsgBox(text, vbOKOnly | vbExclamation | (toFront ? vbMsgBoxSetForeground : 0u), kMessageTitle);
 }
 
 QUrl hostSetting(const QString& value, const QString& key, bool required) {

@@ -13,7 +13,6 @@ class QWidget;
 namespace koravel {
 
 // The title of the IPAT runs' message boxes.
-inline const QString kIpatMsgTitle = QStringLiteral("メッセージ");
 // The window name the vote's site pages open under.
 inline const QString kIpatMainWindow = QStringLiteral("IPAT_main");
 

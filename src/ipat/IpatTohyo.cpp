@@ -23,7 +23,7 @@ constexpr std::int64_t kYen100 = 100 * Money::kScale;
 // A plain number of up to six ASCII digits, or -1.
 int digits(const QString& text) { return int(PlainDigits(text, 6)); }
 
-void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kIpatMsgTitle); }
+void warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation | vbMsgBoxSetForeground, kMessageTitle); }
 
 // An amount with its fraction as it stands, the whole part grouped: "100.5", "6,553,600".
 QString amountText(Money amount) {
@@ -148,7 +148,7 @@ void IpatTohyo::cmdTohyo_Click() {
     try {
         screen_.SetButtonsEnabled(false);
         browsers_.mNewWindow1 = QStringLiteral("0");
-        if (!CheckIpatCredentials(kIpatMsgTitle)) {
+        if (!CheckIpatCredentials(kMessageTitle)) {
             screen_.SetButtonsEnabled(true);
             running_ = false;
             ShowForm(QStringLiteral("frmLoginSettei"));
@@ -177,7 +177,7 @@ void IpatTohyo::cmdTohyo_Click() {
             }
         }
         if (go && MsgBox(QStringLiteral("馬券を購入しますか？"), vbYesNo | vbQuestion | vbMsgBoxSetForeground,
-                         kIpatMsgTitle) == vbYes) {
+                         kMessageTitle) == vbYes) {
             started = true;
             run(hosts, race);
         }
@@ -208,7 +208,7 @@ void IpatTohyo::run(const IpatHosts& hosts, const TohyoRace& race) {
         if (!WaitIpatPage(browsers_.WebBrowser2, 1000) || IpatPageFailed(browsers_.WebBrowser2))
             return;
         complete_ = true;
-        MsgBox(QStringLiteral("馬券購入が完了しました。"), vbOKOnly | vbInformation | vbMsgBoxSetForeground, kIpatMsgTitle);
+        MsgBox(QStringLiteral("馬券購入が完了しました。"), vbOKOnly | vbInformation | vbMsgBoxSetForeground, kMessageTitle);
         step();
         return;
     }

@@ -141,7 +141,7 @@ void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
         return;
     run_.step();
     MsgBox(QStringLiteral("入金処理依頼は正常に処理されました。") + CR + QStringLiteral("残高照会でお確かめください。"),
-           vbOKOnly | vbInformation | vbMsgBoxSetForeground, kIpatMsgTitle);
+           vbOKOnly | vbInformation | vbMsgBoxSetForeground, kMessageTitle);
 }
 
 void frmNyukin::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }

@@ -136,7 +136,7 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
     if (drive.available < 0 || 2 * size >= drive.available) {
         MsgBox(QStringLiteral("使用可能なディスク容量が少ないため、DBの最適化を行なうことができません。") + CR +
                    QStringLiteral("ディスクの空き容量を増やしてください。"),
-               vbOKOnly | vbExclamation, QStringLiteral("メッセージ"));
+               vbOKOnly | vbExclamation, kMessageTitle);
         return CompactResult::NoSpace;
     }
     if (window.begin)

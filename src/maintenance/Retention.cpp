@@ -76,7 +76,7 @@ void DeleteOldData() {
         DeleteOldRows(DB(), RetentionCutoff(Today(), RetentionDays(gSaveKikan)));
         const MsgResult answer =
             MsgBox(QStringLiteral("データベースの最適化を行いますか？") + CR + CR + QStringLiteral("出来るだけ行うように推奨致します。"),
-                   vbYesNo | vbQuestion | vbMsgBoxSetForeground, QStringLiteral("メッセージ"));
+                   vbYesNo | vbQuestion | vbMsgBoxSetForeground, kMessageTitle);
         if (answer == vbYes && QFileInfo(DatabaseFilePath()).isFile())
             CompactMDB();
     });

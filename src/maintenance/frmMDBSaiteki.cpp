@@ -96,7 +96,7 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
     Guard(QStringLiteral("frmMDBSaiteki.cmdSaiteki_Click"), [&] {
         if (chkIni->isChecked()) {
             if (MsgBox(QStringLiteral("データが初期化されますが、よろしいですか？"), vbYesNo | vbQuestion,
-                       QStringLiteral("メッセージ")) == vbYes) {
+                       kMessageTitle) == vbYes) {
                 EmptyDataTables(DB());
                 // The analysis screen stores its allocation table as it closes; the race list
                 // then rebuilds itself from the emptied tables.
@@ -132,7 +132,7 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
             if (done) {
                 ShowMDBSize();
                 MsgBox(QStringLiteral("データベースの最適化を完了しました"), vbOKOnly | vbInformation,
-                       QStringLiteral("メッセージ"));
+                       kMessageTitle);
             }
         };
         CompactMDB(steps);

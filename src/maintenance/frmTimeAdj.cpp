@@ -18,7 +18,6 @@ namespace koravel {
 
 namespace {
 
-const QString kMessage = QStringLiteral("メッセージ");
 
 }  // namespace
 
@@ -64,7 +63,7 @@ void frmTimeAdj::cmdGetTime_Click() {
 
 void frmTimeAdj::wscSmtpSock_Error() {
     wscSmtpSock->close();
-    MsgBox(QStringLiteral("サーバーへの接続に失敗しました。"), vbOKOnly | vbCritical, kMessage);
+    MsgBox(QStringLiteral("サーバーへの接続に失敗しました。"), vbOKOnly | vbCritical, kMessageTitle);
 }
 
 void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
@@ -74,7 +73,7 @@ void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
         if (reply.fault != SntpFault::None) {
             const QString text = QStringLiteral("サーバーの応答が正しくないため、") + CR + QStringLiteral("時刻を調整しませんでした。");
             lblMess->setText(LabelText(text));
-            MsgBox(text, vbOKOnly | vbExclamation, kMessage);
+            MsgBox(text, vbOKOnly | vbExclamation, kMessageTitle);
             return;
         }
         try {
@@ -84,14 +83,14 @@ void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
                 throw;
             MsgBox(QStringLiteral("セキュリティーの関係上、このソフトで時刻調整できません。") + CR +
                        QStringLiteral("コントロールパネルで時刻の調整をお願いします。"),
-                   vbOKOnly | vbInformation, kMessage);
+                   vbOKOnly | vbInformation, kMessageTitle);
             return;
         }
         const QListWidgetItem* item = lstServer->currentItem();
         const QString text = QStringLiteral("日付＆時間を") + JapanTimeText(reply.utc) + QStringLiteral("に") +
                              QStringLiteral("\r\n") + (item ? item->text() : QString()) + QStringLiteral("と同期しました");
         lblMess->setText(LabelText(text));
-        MsgBox(text, vbOKOnly | vbInformation, kMessage);
+        MsgBox(text, vbOKOnly | vbInformation, kMessageTitle);
     });
 }
 

@@ -25,7 +25,6 @@ namespace koravel {
 
 namespace {
 
-const QString kMessage = QStringLiteral("メッセージ");
 constexpr int kTimerMs = 10000;
 
 const QColor kRed(255, 0, 0);
@@ -432,7 +431,7 @@ void frmBangumi::closeEvent(QCloseEvent* e) {
 
 void frmBangumi::cmdYSCH_Click() {
     Guard(QStringLiteral("frmBangumi.cmdYSCH_Click"), [this] {
-        if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
+        if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
             return;
         runImport([this] {
             if (!ImportYearSchedule(*JVLink1, *this))
@@ -448,10 +447,10 @@ void frmBangumi::cmdYSCH_Click() {
 void frmBangumi::cmdSaishin_Click() {
     Guard(QStringLiteral("frmBangumi.cmdSaishin_Click"), [this] {
         if (gKaisaibi.isEmpty()) {
-            MsgBox(QStringLiteral("年間スケジュールを先に取得してください。"), vbOKOnly | vbInformation, kMessage);
+            MsgBox(QStringLiteral("年間スケジュールを先に取得してください。"), vbOKOnly | vbInformation, kMessageTitle);
             return;
         }
-        if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessage) != vbYes)
+        if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
             return;
         runImport([this] {
             if (!ImportMeetingDay(*JVLink1, *this, gKaisaibi, chkOddsGet->isChecked(), chkJKOddsGet->isChecked()))

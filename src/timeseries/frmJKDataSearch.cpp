@@ -95,7 +95,7 @@ void frmJKDataSearch::ShowJKSearchData() {
         // The emptied grid shows behind the box.
         flxJKOddsData->setUpdatesEnabled(true);
         (refusal->focus == JKTimeRefusal::Minute ? txtMM : txtHH)->setFocus();
-        MsgBox(refusal->message, vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+        MsgBox(refusal->message, vbOKOnly | vbCritical, kMessageTitle);
         return;
     }
     if (hyo.timesFound())

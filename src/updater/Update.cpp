@@ -336,7 +336,7 @@ void Update::failDownload() {
         if (files_.exists(at(kArchiveFile)))
             files_.remove(at(kArchiveFile));
     });
-    MsgBox(kMsgDownloadFailed, vbOKOnly | vbCritical, QStringLiteral("メッセージ"));
+    MsgBox(kMsgDownloadFailed, vbOKOnly | vbCritical, kMessageTitle);
 }
 
 Update::End Update::run() {

@@ -32,6 +32,11 @@ public:
 
 MsgResult MsgBox(const QString& text, unsigned style, const QString& title);
 
+// The title of the program's boxes, all but the common error box.
+inline const QString kMessageTitle = QStringLiteral("メッセージ");
+// A warning with an OK button, titled as the program's boxes are.
+inline void Warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessageTitle); }
+
 // Replaces the boxes (tests); nullptr restores the real QMessageBox.
 void SetMessageBoxes(MessageBoxes* boxes);
 
