@@ -70,10 +70,9 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, const Q
     return l;
 }
 
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, int l, int t, int w, int h) {
-    auto* f = NewFrame(parent, name, title);
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, const QRect& twips) {
+    auto* f = NewFrame(parent, name, title, twips);
     f->setFont(UiFont(kFace, 9));
-    PlaceTwips(f, l, t, w, h);
     return f;
 }
 
@@ -110,14 +109,14 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmJyoken"));
     SetUpFixedWindow(this, QStringLiteral("買目条件指定"), kWidth, kHeight, CloseBox::Hidden, UiFont(kFace, 9));
 
-    fraPattern = frame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), 90, 90, 7500, 700);
+    fraPattern = frame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), {90, 90, 7500, 700});
     for (int p = 1; p <= kPatterns; ++p) {
         auto* o = Named(new QRadioButton(QString::fromUtf8(kPatternNames[p]), fraPattern), QStringLiteral("optPattern_%1").arg(p));
         o->setFont(UiFont(kFace, 8.25));
         connect(o, &QRadioButton::clicked, this, [this, p] { optPattern_Click(p); });
         optPattern[size_t(p)] = o;
     }
-    fraKachishiki = frame(this, QStringLiteral("fraKachishiki"), QStringLiteral("賭式"), 90, 840, 7500, 700);
+    fraKachishiki = frame(this, QStringLiteral("fraKachishiki"), QStringLiteral("賭式"), {90, 840, 7500, 700});
     for (int t = 1; t <= kShubetuCount; ++t) {
         auto* o = Named(new QRadioButton(KachishikiName(t), fraKachishiki), QStringLiteral("optKachishiki_%1").arg(t));
         o->setFont(UiFont(kFace, 9));
@@ -127,9 +126,9 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     spreadOptions({optPattern.begin() + 1, optPattern.end()});
     spreadOptions({optKachishiki.begin() + 1, optKachishiki.end()});
 
-    fraBox = frame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), 90, 1620, 7500, 6630);
-    fraNagashi = frame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), 90, 1620, 7500, 6630);
-    fraChakuJyunShiteiBox = frame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"), 90, 1620, 7500, 6630);
+    fraBox = frame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), {90, 1620, 7500, 6630});
+    fraNagashi = frame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), {90, 1620, 7500, 6630});
+    fraChakuJyunShiteiBox = frame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"), {90, 1620, 7500, 6630});
     lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), {}, {3700, 200, 560, 320}, 11.25, true);
     lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), {}, {4300, 200, 560, 320}, 11.25, true);
     lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), {}, {4900, 200, 560, 320}, 11.25, true);
@@ -156,7 +155,7 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
 
     const auto range = [&](const char* name, const char* title, QComboBox*& from, QComboBox*& to, const char* fromName,
                            const char* toName) {
-        QGroupBox* f = frame(this, QLatin1String(name), QString::fromUtf8(title), 90, 1620, 3300, 800);
+        QGroupBox* f = frame(this, QLatin1String(name), QString::fromUtf8(title), {90, 1620, 3300, 800});
         from = NewList(f, QLatin1String(fromName));
         to = NewList(f, QLatin1String(toName));
         for (QComboBox* c : {from, to}) {

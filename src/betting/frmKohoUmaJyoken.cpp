@@ -111,9 +111,9 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
             cells[size_t(j)] = cell;
         }
         for (int k = 0; k <= 19; ++k)
-            NewRule(this, {}, kBlack, {cellLeft, 50 + 300 * k, 2700, 0});
+            PlaceRule(NewRule(this, {}, kBlack), cellLeft, 50 + 300 * k, cellLeft + 2700, 50 + 300 * k);
         for (int x : {cellLeft, cellLeft + 2700})
-            NewRule(this, {}, kBlack, {x, 50, 0, 300 * 19});
+            PlaceRule(NewRule(this, {}, kBlack), x, 50, x, 50 + 300 * 19);
         (side == 1 ? lblKohoUmaban1 : lblKohoUmaban2) =
             NewLabel(this, QStringLiteral("lblKohoUmaban%1").arg(side),
                      side == 1 ? QStringLiteral("頭候補") : QStringLiteral("ヒモ候補"), {cellLeft + 50, 100, 2600, 240});

@@ -18,7 +18,9 @@ namespace {
 
 // A black rule of the table from (x1, y1) to (x2, y2).
 QFrame* line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y2) {
-    return NewRule(parent, name, Qt::black, {x1, y1, x2 - x1, y2 - y1});
+    QFrame* rule = NewRule(parent, name, Qt::black);
+    PlaceRule(rule, x1, y1, x2, y2);
+    return rule;
 }
 
 }  // namespace

@@ -55,13 +55,9 @@ QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, 
     return placed(Named(new QGroupBox(title, parent), name), twips);
 }
 
-QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips) {
+QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour) {
     auto* f = Named(new QFrame(parent), name);
     SetBackground(f, colour);
-    if (!twips.isNull()) {
-        const QRect r = TwipsRect(twips.left(), twips.top(), twips.width(), twips.height());
-        f->setGeometry(r.x(), r.y(), std::max(r.width(), 1), std::max(r.height(), 1));
-    }
     return f;
 }
 

@@ -37,8 +37,8 @@ QPushButton* NewButton(QWidget* parent, const QString& name, const QString& capt
 QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips = {});
 // A titled frame around a group of controls.
 QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips = {});
-// A solid bar of `colour`, at least a pixel each way once placed: the rules and boxes of a table.
-QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour, const QRect& twips = {});
+// A solid bar of `colour`: a rule of a table, laid by PlaceRule.
+QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour);
 // `rule` laid one pixel thick from the twips point (x0, y0) across or down to (x1, y1),
 // the pixels of both ends included, so that rules meeting at a point overlap there.
 void PlaceRule(QWidget* rule, int x0, int y0, int x1, int y1);
