@@ -26,12 +26,6 @@ const AccountCheck kNoLogin{QStringLiteral("WE0F01"), QStringLiteral("ログイ�
 const QString kAccountPath = QStringLiteral("/jraaccount2033/");
 const QString kJwin = QStringLiteral("Jwin");
 
-// The shared frame of both windows.
-void frame(QWidget* w, const QString& name, const QString& caption) {
-    w->setObjectName(name);
-    SetUpFixedWindow(w, caption, 5100, 3100, CloseBox::Hidden, UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
-}
-
 void load(QWidget* w) {
     DisableMainForms(w);
     w->move(0, 0);
@@ -64,8 +58,19 @@ bool menuOpened(bool clicked, const IpatBrowsers& browsers) {
 
 // ---------------------------------------------------------------------------
 
-frmNyukin::frmNyukin(QWidget* parent) : QWidget(parent), run_(this, 3, 11) {
-    frame(this, QStringLiteral("frmNyukin"), QStringLiteral("入金指示"));
+IpatInstructionWindow::IpatInstructionWindow(QWidget* parent, const QString& name, const QString& caption,
+                                             int progressMax)
+    : QWidget(parent), run_(this, 3, progressMax) {
+    setObjectName(name);
+    SetUpFixedWindow(this, caption, 5100, 3100, CloseBox::Hidden, UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
+}
+
+void IpatInstructionWindow::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
+
+// ---------------------------------------------------------------------------
+
+frmNyukin::frmNyukin(QWidget* parent)
+    : IpatInstructionWindow(parent, QStringLiteral("frmNyukin"), QStringLiteral("入金指示"), 11) {
     Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {180, 135, 4700, 330});
     Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("入金額"), {180, 540, 1000, 330});
     txtNyuykinGaku = Named(new QLineEdit(this), QStringLiteral("txtNyuykinGaku"));
@@ -144,12 +149,10 @@ void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
            vbOKOnly | vbInformation | vbMsgBoxSetForeground, kMessageTitle);
 }
 
-void frmNyukin::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
-
 // ---------------------------------------------------------------------------
 
-frmSeisan::frmSeisan(QWidget* parent) : QWidget(parent), run_(this, 3, 10) {
-    frame(this, QStringLiteral("frmSeisan"), QStringLiteral("精算指示"));
+frmSeisan::frmSeisan(QWidget* parent)
+    : IpatInstructionWindow(parent, QStringLiteral("frmSeisan"), QStringLiteral("精算指示"), 10) {
     Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {225, 135, 4700, 330});
     Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("精算指示を行います"), {180, 540, 4700, 330});
     ProgressBar1 = progressBar(this, 4700, 200);
@@ -199,7 +202,5 @@ void frmSeisan::settle(const IpatHosts& hosts) {
         return;
     run_.step();
 }
-
-void frmSeisan::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
 
 }  // namespace koravel

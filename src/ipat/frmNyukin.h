@@ -11,56 +11,53 @@ class QPushButton;
 
 namespace koravel {
 
+// What both instruction windows have: "（※即パットのみです）" over a caption of their own, the
+// progress of the run, a close button, and no closing while the run waits for the site.
+class IpatInstructionWindow : public QWidget {
+public:
+    QLabel* Label1 = nullptr;  // "（※即パットのみです）"
+    QLabel* Label2 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* cmdClose = nullptr;
+
+    IpatAccountRun& ipatRun() { return run_; }
+
+protected:
+    IpatInstructionWindow(QWidget* parent, const QString& name, const QString& caption, int progressMax);
+    void closeEvent(QCloseEvent* event) override;
+
+    IpatAccountRun run_;
+};
+
 // The deposit instruction of an instant-deposit account: an amount drawn from the bank.
-class frmNyukin : public QWidget {
+class frmNyukin : public IpatInstructionWindow {
     Q_OBJECT
 
 public:
     explicit frmNyukin(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;  // "（※即パットのみです）"
-    QLabel* Label2 = nullptr;  // "入金額"
-    QLineEdit* txtNyuykinGaku = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
+    QLineEdit* txtNyuykinGaku = nullptr;  // beside Label2 "入金額"
     QPushButton* cmdNyukin = nullptr;
-    QPushButton* cmdClose = nullptr;
-
-    IpatAccountRun& ipatRun() { return run_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
     void cmdNyukin_Click();
     void deposit(const IpatHosts& hosts, qint64 yen);
-
-    IpatAccountRun run_;
 };
 
-// The settlement instruction: the betting account paid out to the bank.
-class frmSeisan : public QWidget {
+// The settlement instruction: the betting account paid out to the bank. Label2 reads
+// "精算指示を行います".
+class frmSeisan : public IpatInstructionWindow {
     Q_OBJECT
 
 public:
     explicit frmSeisan(QWidget* parent = nullptr);
 
-    QLabel* Label1 = nullptr;  // "（※即パットのみです）"
-    QLabel* Label2 = nullptr;  // "精算指示を行います"
-    QProgressBar* ProgressBar1 = nullptr;
     QPushButton* cmdSeisan = nullptr;
-    QPushButton* cmdClose = nullptr;
-
-    IpatAccountRun& ipatRun() { return run_; }
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
     void settle(const IpatHosts& hosts);
-
-    IpatAccountRun run_;
 };
 
 }  // namespace koravel
