@@ -9,6 +9,7 @@
 #include "betting/KaimeScreen.h"
 #include "racedata/frmBangumi.h"
 #include "tests/analysis/BunsekiHarness.h"
+#include "tests/betting/BettingFixture.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -49,6 +50,16 @@ public:
             DB().execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum, HassoTime, Ryakusyo10, "
                                         "SyubetuCD, JyokenCD5) VALUES ('2026', '1216', ?, ?, ?, 'テスト特別', '13', '005')"),
                          {jyo, QStringLiteral("%1").arg(race, 2, 10, QLatin1Char('0')), QStringLiteral("%1").arg(950 + 50 * race)});
+    }
+
+    // The meeting day at "05" whose race 1 has win odds 3.5 and 6.0 for horses 1 and 2, and
+    // odds `odds` for "0102" of bet type `shubetu`.
+    static void AddRaceOneWithOdds(int shubetu, double odds) {
+        AddMeetingDay(QStringLiteral("05"));
+        const RaceKey race{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
+        AddOdds(race, 1, QStringLiteral("01"), 3.5);
+        AddOdds(race, 1, QStringLiteral("02"), 6.0);
+        AddOdds(race, shubetu, QStringLiteral("0102"), odds);
     }
 
     // A quinella row of the allocation table at odds 12.5, as the allocation leaves it.

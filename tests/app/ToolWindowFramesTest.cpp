@@ -61,11 +61,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(kNoSandbox);
         prepare();
-        AddMeetingDay(QStringLiteral("05"));
-        const RaceKey race{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
-        AddOdds(race, 1, QStringLiteral("01"), 3.5);
-        AddOdds(race, 1, QStringLiteral("02"), 6.0);
-        AddOdds(race, 4, QStringLiteral("0102"), 12.5);
+        AddRaceOneWithOdds(4, 12.5);
         RegisterAllForms();
         show();
         gNetId = QStringLiteral("AB12CD34");

@@ -38,11 +38,7 @@ class ToolWindowFrontTest : public ::testing::Test, protected MainWindowHarness 
 protected:
     void SetUp() override {
         prepare();
-        AddMeetingDay(QStringLiteral("05"));
-        const RaceKey race{QStringLiteral("20261216"), QStringLiteral("05"), QStringLiteral("01")};
-        AddOdds(race, 1, QStringLiteral("01"), 3.5);
-        AddOdds(race, 1, QStringLiteral("02"), 6.0);
-        AddOdds(race, 6, QStringLiteral("0102"), 15.0);
+        AddRaceOneWithOdds(6, 15.0);
         RegisterAllForms();
         show();
     }
