@@ -325,7 +325,7 @@ void OddsPagePart::cmdAddShitei_Click() {
         if (KaimeHyoBusy(gKaimeHyo))
             return;
         if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
-            MsgBox(QStringLiteral("オッズ表の買目を選択してください。"), vbOKOnly | vbExclamation, kMessageTitle);
+            Warn(QStringLiteral("オッズ表の買目を選択してください。"));
             return;
         }
         KaimeAppender appender(gKaimeHyo);

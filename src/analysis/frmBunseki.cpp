@@ -10,6 +10,7 @@
 #include "analysis/frmYoso.h"
 #include "analysis/ctlShussoHyo.h"
 #include "platform/jvlink/JVLink.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
@@ -36,7 +37,6 @@
 namespace koravel {
 
 namespace {
-
 
 std::vector<BunsekiPartMaker>& makers() {
     static std::vector<BunsekiPartMaker> m;
@@ -447,7 +447,7 @@ void frmBunseki::moveRace(const char* handler, int by,
         // The allocation table of the race shown is stored even when there is no race to go to.
         step("SaveKaime", [this](BunsekiPart& p) { p.SaveKaime(*this); });
         const int number = mRace.raceNo.toInt() + by;
-        const QString next = QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+        const QString next = TwoDigits(number);
         if (number < 1 || !exists(number, next))
             return;
         mRace.raceNo = next;
@@ -494,7 +494,7 @@ void frmBunseki::showTool(const QString& form) {
 
 void frmBunseki::cmdGraf_Click() {
     if (oddsTableEmpty()) {
-        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessageTitle);
+        Warn(QStringLiteral("オッズが取得されていません。"));
         return;
     }
     showTool(QStringLiteral("frmGra"));
@@ -502,7 +502,7 @@ void frmBunseki::cmdGraf_Click() {
 
 void frmBunseki::cmdOddsValue_Click() {
     if (oddsTableEmpty()) {
-        MsgBox(QStringLiteral("オッズが取得されていません。"), vbOKOnly | vbExclamation, kMessageTitle);
+        Warn(QStringLiteral("オッズが取得されていません。"));
         return;
     }
     showTool(QStringLiteral("frmYoso"));

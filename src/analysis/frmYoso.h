@@ -2,7 +2,6 @@
 
 #include "analysis/GraphChart.h"
 
-
 class QGroupBox;
 class QPushButton;
 

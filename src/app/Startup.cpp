@@ -79,8 +79,7 @@ bool IsNewerVersion(const QString& answer, const QString& versionKey) {
 bool RunUpdater() {
     const QString updater = gAppPath + QLatin1Char('/') + kUpdaterFile;
     if (!QFileInfo(updater).isFile()) {
-        MsgBox(QStringLiteral("アップデータの呼び出しに失敗しました。") + CR + QStringLiteral("手動でプログラムを更新してください。"),
-               vbOKOnly | vbExclamation, kMessageTitle);
+        Warn(QStringLiteral("アップデータの呼び出しに失敗しました。") + CR + QStringLiteral("手動でプログラムを更新してください。"));
         return false;
     }
     if (!TheProcesses().start(updater, gAppPath))
@@ -103,8 +102,7 @@ VersionOutcome CheckVersion(const QString& publisherServer) {
     request.start(url, kVersionFileLimit);
     if (!WaitUntil([&] { return !request.stillExecuting(); }, kVersionWaitMs)) {
         request.abort();
-        MsgBox(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR + QStringLiteral("応答がビジー状態のため処理を中断します。"),
-               vbOKOnly | vbExclamation, kMessageTitle);
+        Warn(QStringLiteral("一定時間を過ぎてもサーバーからの") + CR + QStringLiteral("応答がビジー状態のため処理を中断します。"));
         return VersionOutcome::Stopped;
     }
     if (request.failed())
@@ -172,9 +170,8 @@ StartupEnd RunStartup(const QString& programFolder) {
     } catch (...) {
         const Error e = AsError(std::current_exception(), QStringLiteral("RunStartup"));
         if (e.number() == kErrAlreadyRunning)
-            MsgBox(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                       QStringLiteral("は既に起動しています。"),
-                   vbOKOnly | vbExclamation, kMessageTitle);
+            Warn(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                 QStringLiteral("は既に起動しています。"));
         else
             ReportError(e);
         delete MDIfrmMain::instance();

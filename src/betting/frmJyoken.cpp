@@ -34,7 +34,6 @@ const char* const kPatternNames[frmJyoken::kPatterns + 1] = {"", "ボックス",
 // Popularity ranks of each bet type: its combinations with 18 runners and 8 brackets.
 constexpr int kNinkiCount[kShubetuCount + 1] = {0, 18, 18, 36, 153, 153, 306, 816, 4896};
 
-
 // Bet types a pattern allows.
 bool patternAllows(int p, int t) {
     switch (p) {

@@ -37,7 +37,6 @@ const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 const char* const kListCaptions[kKohoLists] = {"馬連", "ワイド", "馬連BOX(頭)", "３連複BOX(頭)"};
 
-
 QString key(const char* name, int side, int i) {
     return QLatin1String(name) + QString::number(side) + u'(' + QString::number(i) + u')';
 }

@@ -29,7 +29,6 @@ const char* const kKindNames[kYosoKinds] = {"馬連", "馬単", "３連複"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
-
 // A cell of the list, hidden until it shows a combination; a horse's cell is a box in its frame's colours.
 QLabel* listLabel(QWidget* parent, const char* name, int r, const QRect& twips, bool horse) {
     QLabel* l = NewLabel(parent, QLatin1String(name) + u'_' + QString::number(r), {}, twips);

@@ -134,9 +134,8 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
     const qint64 size = sizeOrZero(file) + sizeOrZero(file + kSideFiles[0]);
     const DriveSpace drive = TheDisk().space(gAppPath);
     if (drive.available < 0 || 2 * size >= drive.available) {
-        MsgBox(QStringLiteral("使用可能なディスク容量が少ないため、DBの最適化を行なうことができません。") + CR +
-                   QStringLiteral("ディスクの空き容量を増やしてください。"),
-               vbOKOnly | vbExclamation, kMessageTitle);
+        Warn(QStringLiteral("使用可能なディスク容量が少ないため、DBの最適化を行なうことができません。") + CR +
+             QStringLiteral("ディスクの空き容量を増やしてください。"));
         return CompactResult::NoSpace;
     }
     if (window.begin)

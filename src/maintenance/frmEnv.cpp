@@ -1,6 +1,7 @@
 #include "maintenance/frmEnv.h"
 
 #include "platform/jvlink/JVLink.h"
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
@@ -30,7 +31,7 @@ QComboBox* list(QWidget* parent, const QString& name, int left, int top, int wid
 void fillNumbers(QComboBox* c, int first, int last, bool twoDigits) {
     QStringList items;
     for (int i = first; i <= last; ++i)
-        items << (twoDigits ? QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')) : QString::number(i));
+        items << (twoDigits ? TwoDigits(i) : QString::number(i));
     c->addItems(items);
 }
 

@@ -16,11 +16,6 @@
 
 namespace koravel {
 
-namespace {
-
-
-}  // namespace
-
 frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
     SetUpFixedWindow(this, QStringLiteral("日付＆時間調整"), 5505, 3405, CloseBox::Shown);
 
@@ -73,7 +68,7 @@ void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
         if (reply.fault != SntpFault::None) {
             const QString text = QStringLiteral("サーバーの応答が正しくないため、") + CR + QStringLiteral("時刻を調整しませんでした。");
             lblMess->setText(LabelText(text));
-            MsgBox(text, vbOKOnly | vbExclamation, kMessageTitle);
+            Warn(text);
             return;
         }
         try {

@@ -6,7 +6,6 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVMessage.h"
 
-
 namespace koravel {
 
 namespace {

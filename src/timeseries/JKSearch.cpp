@@ -1,6 +1,5 @@
 #include "timeseries/JKSearch.h"
 
-
 #include <QRegularExpression>
 
 namespace koravel {

@@ -142,7 +142,6 @@ void CalcJKColumns(JKUmaRec& u, int starters) {
 
 namespace {
 
-
 int setting(const char* key, int def, int low, int high) {
     bool ok = false;
     const int v = GetSetting(QLatin1String(key), QString::number(def)).trimmed().toInt(&ok);

@@ -18,7 +18,6 @@ namespace {
 constexpr int kBeforeHours[kV7Races] = {0, 2, 2, 0, 2, 0, 3, 1, 5, 7, 7, 4};
 constexpr int kBeforeMinutes[kV7Races] = {30, 0, 5, 20, 15, 30, 50, 10, 0, 30, 0, 30};
 
-
 // A number of up to six plain digits (blanks around it allowed); -1 for anything else.
 int digits(const QString& text) { return int(PlainDigits(QStringView(text).trimmed(), 6)); }
 

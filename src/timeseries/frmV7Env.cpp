@@ -1,5 +1,6 @@
 #include "timeseries/frmV7Env.h"
 
+#include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "shell/Forms.h"
@@ -20,7 +21,7 @@ constexpr int kRowTop = 900, kRowStep = 360, kListHeight = 330;
 QStringList twoDigits(int last) {
     QStringList items;
     for (int i = 0; i <= last; ++i)
-        items << QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        items << TwoDigits(i);
     return items;
 }
 

@@ -103,7 +103,6 @@ TEST(YosoKaimeOfTest, FewPicksFormFewOrNone) {
     EXPECT_EQ(YosoShubetu(2), 7);
 }
 
-
 class frmMarkYosoTest : public test::DatabaseWindowTest {
 protected:
     void SetUp() override {
