@@ -133,8 +133,7 @@ void frmBunseki::createPages() {
 
 // The allocation inputs of the odds page.
 void frmBunseki::createAllocationInputs() {
-    auto* fraHaibun = Named(new QGroupBox(QStringLiteral("投資方法"), fraOdds), QStringLiteral("fraHaibun"));
-    PlaceTwips(fraHaibun, 6000, 4560, 4500, 1680);
+    auto* fraHaibun = NewFrame(fraOdds, QStringLiteral("fraHaibun"), QStringLiteral("投資方法"), {6000, 4560, 4500, 1680});
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
         optChk2[i] = Named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
@@ -142,7 +141,7 @@ void frmBunseki::createAllocationInputs() {
     }
     // The amount of the chosen method, one place for the three inputs.
     lblKin = NewLabel(fraHaibun, QStringLiteral("lblKin"), {}, {150, 1290, 1650, 330});
-    cboToshiKin = Named(new QComboBox(fraHaibun), QStringLiteral("cboToshiKin"));
+    cboToshiKin = NewList(fraHaibun, QStringLiteral("cboToshiKin"));
     txtToshiKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
     txtRieki = Named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})

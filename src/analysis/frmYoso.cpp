@@ -17,7 +17,7 @@ const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 }  // namespace
 
 frmYoso::frmYoso(QWidget* parent) : GraphWindow(QStringLiteral("frmYoso"), QStringLiteral("期待値"), parent) {
-    Frame2 = Named(new QGroupBox(QStringLiteral("２連単オッズからの１着、２着の期待値"), this), QStringLiteral("Frame2"));
+    Frame2 = NewFrame(this, QStringLiteral("Frame2"), QStringLiteral("２連単オッズからの１着、２着の期待値"));
     Frame2->setFont(UiFont(kFace, 10.5, true));
     PlaceTwips(Frame2, 240, 120, 12820, 6840);
     MSChart4 = Named(new GraphChart(Frame2), QStringLiteral("MSChart4"));

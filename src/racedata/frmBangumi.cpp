@@ -95,19 +95,16 @@ void frmBangumi::createDayChoice() {
     Image1 = NewLabel(this, QStringLiteral("Image1"), {}, {120, 200, 2760, 1200});
     Image1->setPixmap(logo(Image1->size()));
 
-    fraKaisaibi = Named(new QGroupBox(QStringLiteral("開催日"), this), QStringLiteral("fraKaisaibi"));
-    PlaceTwips(fraKaisaibi, 120, 1550, 2760, 1950);
+    fraKaisaibi = NewFrame(this, QStringLiteral("fraKaisaibi"), QStringLiteral("開催日"), {120, 1550, 2760, 1950});
     fraKaisaibi->setFont(smallFont());
-    cboYear = Named(new QComboBox(fraKaisaibi), QStringLiteral("cboYear"));
-    PlaceTwips(cboYear, 180, 330, 2400, 420);
+    cboYear = NewList(fraKaisaibi, QStringLiteral("cboYear"), {180, 330, 2400, 420});
     cboYear->setFont(gridFont());
-    cboMMDD = Named(new QComboBox(fraKaisaibi), QStringLiteral("cboMMDD"));
-    PlaceTwips(cboMMDD, 180, 840, 2400, 420);
+    cboMMDD = NewList(fraKaisaibi, QStringLiteral("cboMMDD"), {180, 840, 2400, 420});
     cboMMDD->setFont(gridFont());
     cmdYSCH = NewButton(fraKaisaibi, QStringLiteral("cmdYSCH"), QStringLiteral("年間スケジュール取得"), {180, 1380, 2400, 420});
     cmdYSCH->setFont(smallFont());
 
-    fraJyo = Named(new QGroupBox(QStringLiteral("開催場"), this), QStringLiteral("fraJyo"));
+    fraJyo = NewFrame(this, QStringLiteral("fraJyo"), QStringLiteral("開催場"));
     fraJyo->setFont(smallFont());
     setJyoButtons({});
 }
