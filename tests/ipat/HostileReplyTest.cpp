@@ -65,28 +65,29 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
         ConfigureIpatGroup(group, {QUrl(site.origin()), QUrl(), test::SiteTls().caCert});
         web::HeadlessBrowser browser(group);
 
-        int ticks = 0;
         const qint64 before = residentBytes();
         qint64 peak = before;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            ++ticks;
-            peak = std::max(peak, residentBytes());
-        });
-        timer.start(5);
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, residentBytes()); });
+        sampler.start(5);
         const QDateTime begun = clock.now();
         browser.navigate(site.origin() + QStringLiteral("/"), 14, QString(), QByteArray(), QString());
+        // Posted once the navigation has begun: the loop handles it on its next
+        // turn, and the answer cannot have come by then (it takes many turns).
+        bool turnedWhileLoading = false;
+        QMetaObject::invokeMethod(
+            &browser, [&] { turnedWhileLoading = browser.busy(); }, Qt::QueuedConnection);
         EXPECT_TRUE(WaitUntil([&] { return !browser.busy(); }, 10 * 60'000, 50));
-        const int ticksWhileLoading = ticks;
-        timer.stop();
+        sampler.stop();
+        peak = std::max(peak, residentBytes());
 
         EXPECT_EQ(browser.readyState(), web::READYSTATE_COMPLETE);
         EXPECT_EQ(browser.failure(), c.failure);
         EXPECT_EQ(IpatPageFault(browser), c.message);
         EXPECT_TRUE(browser.document().bodyText().contains(QStringLiteral("ページを表示できません")));
         EXPECT_EQ(site.requests().size(), 1);
-        // The window's timers kept their turn while the answer came.
-        EXPECT_GE(ticksWhileLoading, 1);
+        // The navigation did not hold the window's thread until the answer came.
+        EXPECT_TRUE(turnedWhileLoading);
         EXPECT_LT(peak - before, qint64(512) * 1024 * 1024);
         // Only the trickle goes on until the exchange's own deadline.
         if (c.fault == Fault::Trickle)
