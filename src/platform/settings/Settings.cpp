@@ -1,8 +1,10 @@
 #include "platform/settings/Settings.h"
 
+#include "platform/Error.h"
 #include "platform/sys/Files.h"
 
 #include <QDir>
+#include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <memory>
@@ -16,18 +18,48 @@ QString& overridePath() {
     return path;
 }
 
-std::unique_ptr<QSettings>& store() {
-    static std::unique_ptr<QSettings> s;
+struct Store {
+    std::unique_ptr<QSettings> file;
+    QMap<QString, QString> unsaved;  // stored since the last write that reached the file
+    int batches = 0;                 // open SettingsBatch scopes
+};
+
+Store& store() {
+    static Store s;
     return s;
 }
 
 QSettings& settings() {
-    auto& s = store();
-    if (!s) {
-        s = std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
-        s->beginGroup(QStringLiteral("Settings"));
+    Store& s = store();
+    if (!s.file) {
+        s.file = std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+        s.file->beginGroup(QStringLiteral("Settings"));
+        for (auto it = s.unsaved.cbegin(); it != s.unsaved.cend(); ++it)
+            s.file->setValue(it.key(), it.value());
     }
-    return *s;
+    return *s.file;
+}
+
+// Writes every store not yet in the file; false when the file could not be written.
+bool writeFile() {
+    Store& s = store();
+    if (s.unsaved.isEmpty())
+        return true;
+    QSettings& f = settings();
+    f.sync();
+    const QSettings::Status status = f.status();
+    // A status stays for the object's life: the next write starts with a fresh one.
+    if (status != QSettings::NoError)
+        s.file.reset();
+    if (status == QSettings::AccessError)
+        return false;
+    s.unsaved.clear();
+    return true;
+}
+
+[[noreturn]] void writeFailed() {
+    throw Error(QStringLiteral("SaveSetting"), kErrPathAccess,
+                QStringLiteral("設定ファイルに書き込めないため、設定を保存できませんでした。（%1）").arg(SettingsFile()));
 }
 
 }  // namespace
@@ -39,7 +71,9 @@ QString SettingsFile() {
 }
 
 void SetSettingsFile(const QString& path) {
-    store().reset();
+    Store& s = store();
+    s.file.reset();
+    s.unsaved.clear();
     overridePath() = path;
 }
 
@@ -48,8 +82,29 @@ QString GetSetting(const QString& key, const QString& defaultValue) {
 }
 
 void SaveSetting(const QString& key, const QString& value) {
+    Store& s = store();
     settings().setValue(key, value);
-    settings().sync();
+    s.unsaved.insert(key, value);
+    if (s.batches == 0 && !writeFile())
+        writeFailed();
+}
+
+SettingsBatch::SettingsBatch() { ++store().batches; }
+
+SettingsBatch::~SettingsBatch() {
+    if (open_)
+        end(false);
+}
+
+void SettingsBatch::write() {
+    if (open_)
+        end(true);
+}
+
+void SettingsBatch::end(bool report) {
+    open_ = false;
+    if (--store().batches == 0 && !writeFile() && report)
+        writeFailed();
 }
 
 InstallSettings InstallSettings::load(const QString& programFolder) {
