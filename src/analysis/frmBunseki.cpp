@@ -304,6 +304,7 @@ void frmBunseki::readSettings() {
 }
 
 void frmBunseki::writeSettings() {
+    SettingsBatch batch;
     SaveSetting(QStringLiteral("cboToshiKin"), QString::number(cboToshiKin->currentIndex()));
     SaveSetting(QStringLiteral("txtToshiKin"), txtToshiKin->text());
     SaveSetting(QStringLiteral("txtLostKin"), txtLostKin->text());
@@ -311,6 +312,7 @@ void frmBunseki::writeSettings() {
     for (int i = 0; i < 3; ++i)
         SaveSetting(QStringLiteral("optChk2_%1").arg(i),
                     optChk2[i]->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    batch.write();
 }
 
 void frmBunseki::closeEvent(QCloseEvent* e) {

@@ -418,6 +418,7 @@ void frmJyoken::cmdOK_Click() {
         }
         const int p = chosenPattern();
         const int t = chosenKachishiki();
+        SettingsBatch batch;
         if (p > 0)
             SaveSetting(QStringLiteral("optPattern"), QString::number(p));
         if (t > 0)
@@ -486,6 +487,7 @@ void frmJyoken::cmdOK_Click() {
             break;
         default: tail = false; break;
         }
+        batch.write();
         if (tail)
             AllocateAndShowKaime();
     });
@@ -497,10 +499,12 @@ void frmJyoken::cmdKaimeClear_Click() {
 
 void frmJyoken::cmdClose_Click() {
     Guard(QStringLiteral("frmJyoken.cmdClose_Click"), [this] {
+        SettingsBatch batch;
         if (const int p = chosenPattern(); p > 0)
             SaveSetting(QStringLiteral("optPattern"), QString::number(p));
         if (const int t = chosenKachishiki(); t > 0)
             SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
+        batch.write();
     });
     close();
 }

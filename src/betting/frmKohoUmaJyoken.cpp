@@ -296,6 +296,7 @@ void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
 
 void frmKohoUmaJyoken::saveSettings() {
     Guard(QStringLiteral("frmKohoUmaJyoken.Form_Unload"), [this] {
+        SettingsBatch batch;
         for (int side = 1; side <= 2; ++side)
             for (int i = 0; i < kKohoRows; ++i) {
                 SaveSetting(key("chk", side, i),
@@ -306,6 +307,7 @@ void frmKohoUmaJyoken::saveSettings() {
                 SaveSetting(key("cboJyoken", side, i),
                             QString::number((side == 1 ? cboJyoken1 : cboJyoken2)[size_t(i)]->currentIndex()));
             }
+        batch.write();
     });
 }
 

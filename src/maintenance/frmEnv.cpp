@@ -119,6 +119,7 @@ void frmEnv::Form_Load() {
 
 void frmEnv::cmdSetei_Click() {
     Guard(QStringLiteral("frmEnv.cmdSetei_Click"), [&] {
+        SettingsBatch batch;
         if (cboSaveKikan->currentIndex() >= 0) {
             const int days = cboSaveKikan->currentIndex() + 2;
             SaveSetting(QStringLiteral("cboSaveKikan"), QString::number(days));
@@ -130,6 +131,7 @@ void frmEnv::cmdSetei_Click() {
         for (QComboBox* c : {cboJK_HH, cboJK_MM, cboJK_3_MM})
             if (c->currentIndex() >= 0)
                 SaveSetting(c->objectName(), QString::number(c->currentIndex()));
+        batch.write();
         close();
     });
 }

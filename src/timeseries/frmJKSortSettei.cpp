@@ -67,9 +67,11 @@ void frmJKSortSettei::cmdSetei_Click() {
         QComboBox* list;
         const char* key;
     } lists[] = {{cboSortItem, "cboSortItem"}, {cboSortKbn1, "cboSortKbn1"}, {cboSortKbn2, "cboSortKbn2"}};
+    SettingsBatch batch;
     for (const auto& l : lists)
         if (l.list->currentIndex() >= 0)
             SaveSetting(QLatin1String(l.key), QString::number(l.list->currentIndex()));
+    batch.write();
     accept();
 }
 

@@ -145,6 +145,7 @@ void frmV7Env::cmdSetei_Click() {
         if (c->currentIndex() >= 0)
             SaveSetting(key, QString::number(c->currentIndex()));
     };
+    SettingsBatch batch;
     store(cboV7_1_HH, QStringLiteral("cboV7_1_HH"));
     store(cboV7_1_MM, QStringLiteral("cboV7_1_MM"));
     SaveSetting(QStringLiteral("cboV7_3_KBN"), cboV7_3_Kbn[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
@@ -155,6 +156,7 @@ void frmV7Env::cmdSetei_Click() {
         store(cboV7_3_HH_K1[size_t(i)], QStringLiteral("cboV7_3_HH_K1_") + n);
         store(cboV7_3_MM_K1[size_t(i)], QStringLiteral("cboV7_3_MM_K1_") + n);
     }
+    batch.write();
     accept();
 }
 

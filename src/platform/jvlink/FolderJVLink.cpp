@@ -410,8 +410,10 @@ int FolderJVLink::JVSetUIProperties() {
     if (ShowModal(dlg) == QDialog::Accepted) {
         const QString data = txtDataFolder->text().trimmed();
         const QString remote = txtRemoteFolder->text().trimmed();
+        SettingsBatch batch;
         SaveSetting(QStringLiteral("JVDataFolder"), data);
         SaveSetting(QStringLiteral("JVRemoteFolder"), remote);
+        batch.write();
         setFolders(data, remote);
     }
     return kJVOk;
