@@ -179,7 +179,9 @@ void frmKohoUmaJyoken::chk_Click(int side, int i) {
 }
 
 bool frmKohoUmaJyoken::eventFilter(QObject* watched, QEvent* event) {
-    if (auto* box = qobject_cast<QLineEdit*>(watched)) {
+    // A refused threshold stays red, through the warning and after it, until an
+    // extraction finds it valid.
+    if (auto* box = qobject_cast<QLineEdit*>(watched); box && box->palette().color(QPalette::Base) != kRed) {
         if (event->type() == QEvent::FocusIn)
             setBase(box, kFocusColour);
         else if (event->type() == QEvent::FocusOut)

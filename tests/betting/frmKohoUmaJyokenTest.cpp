@@ -292,6 +292,46 @@ TEST_F(frmKohoUmaJyokenTest, RefusedConditionsMarkTheirBoxAndLeaveTheTable) {
     }
 }
 
+TEST_F(frmKohoUmaJyokenTest, ARefusedThresholdStaysRedThroughTheWarningAndAfterIt) {
+    const QColor red(255, 0, 0), white(255, 255, 255), green(0xC0, 0xFF, 0xC0);
+    run([&](frmKohoUmaJyoken& f) {
+        condition(f, 1, 0, QStringLiteral("1"), 0, 1);
+        condition(f, 2, 10, QStringLiteral("1a"), 0, 1);
+        QLineEdit* box = f.txtValue2[10];
+        // The box the warning sends the user to gets the focus for real.
+        QApplication::setActiveWindow(&f);
+        ASSERT_EQ(QApplication::activeWindow(), &f);
+        QColor underTheWarning;
+        boxes.expect();
+        boxes.whileOpen = [&] {
+            // The warning takes the focus while it is up.
+            EXPECT_EQ(QApplication::focusWidget(), box);
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(box, &out);
+            underTheWarning = base(box);
+        };
+        f.cmdOK->click();
+        boxes.whileOpen = {};
+        EXPECT_EQ(boxes.texts(), QStringList({"条件値には数値を設定してください。"}));
+        EXPECT_EQ(underTheWarning, red);
+        // It gives the focus back; the user leaves the box and comes back to it.
+        for (QEvent::Type t : {QEvent::FocusIn, QEvent::FocusOut, QEvent::FocusIn}) {
+            QFocusEvent e(t, Qt::TabFocusReason);
+            QApplication::sendEvent(box, &e);
+            EXPECT_EQ(base(box), red) << int(t);
+        }
+        // Put right, it turns white at the next extraction and light green with the focus again.
+        box->setText(QStringLiteral("1"));
+        boxes.clear();
+        boxes.expect();
+        f.cmdOK->click();
+        EXPECT_EQ(base(box), white);
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &in);
+        EXPECT_EQ(base(box), green);
+    });
+}
+
 TEST_F(frmKohoUmaJyokenTest, CandidatesExpandIntoTheAllocationTable) {
     run([&](frmKohoUmaJyoken& f) {
         // Heads: D at most 8 (horses 1, 2); partners: D at least 8 (horses 2, 3).
