@@ -78,17 +78,6 @@ MDIfrmMain::MDIfrmMain() {
     mnuSeisan = addFormItem(mnuIPAT, "mnuSeisan", QStringLiteral("精算指示"), QStringLiteral("frmSeisan"));
     mnuZandaka = addFormItem(mnuIPAT, "mnuZandaka", QStringLiteral("残高照会"), QStringLiteral("frmZandaka"));
     mnuIPATLogin = addCommandItem(mnuIPAT, "mnuIPATLogin", QStringLiteral("IPATログイン"), QStringLiteral("IPATLogin"));
-    // The ledger opens as the ledger from here, never to fetch the loss.
-    mnuShushi = mnuIPAT->addAction(QStringLiteral("収支表"));
-    mnuShushi->setObjectName(QStringLiteral("mnuShushi"));
-    mnuShushi->setEnabled(IsFormAvailable(QStringLiteral("frmShushi")));
-    connect(mnuShushi, &QAction::triggered, this, [] {
-        Guard(QStringLiteral("mnuShushi"), [] {
-            if (!FindForm(QStringLiteral("frmShushi")))
-                gLostGetMode.clear();
-            ShowForm(QStringLiteral("frmShushi"));
-        });
-    });
 
     mnuTool = menu("mnuTool", QStringLiteral("ツール"));
     mnuTimeAdj = addFormItem(mnuTool, "mnuTimeAdj", QStringLiteral("時間調整"), QStringLiteral("frmTimeAdj"));

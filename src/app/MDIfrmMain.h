@@ -42,7 +42,6 @@ public:
     QAction* mnuSeisan;
     QAction* mnuZandaka;
     QAction* mnuIPATLogin;
-    QAction* mnuShushi;
     QMenu* mnuTool;
     QAction* mnuTimeAdj;
     QAction* mnuDBSaitekika;

@@ -88,10 +88,16 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
     open();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Koravel2 Version 1.20"));
 
+    // Each menu with its items in order, and nothing else.
     QStringList menus;
-    for (QAction* a : main->menuBar()->actions())
-        menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"基本設定", "IPAT機能", "ツール", "チャットルーム", "ヘルプ"}));
+    for (QAction* a : main->menuBar()->actions()) {
+        QStringList entry{a->text()};
+        for (QAction* item : a->menu()->actions())
+            entry << item->objectName();
+        menus << entry.join(u' ');
+    }
+    EXPECT_EQ(menus, (QStringList{"基本設定 mnuEnv", "IPAT機能 mnuLogin mnuNyukin mnuSeisan mnuZandaka mnuIPATLogin",
+                                  "ツール mnuTimeAdj mnuDBSaitekika", "チャットルーム mnuBrisel", "ヘルプ mnuSupport mnuVersion"}));
 
     struct Item {
         const char* name;

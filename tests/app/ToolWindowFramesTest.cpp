@@ -39,7 +39,7 @@ const FrameCase kCases[] = {
     {"frmMDBSaiteki", "mnuDBSaitekika", Child, false, false, false, 5145, 4395},
     {"frmAbout", "mnuVersion", Child, false, false, false, 7275, 4455},
     {"frmLoginSettei", "mnuLogin", Child, true, false, false, 6480, 4725},
-    {"frmShushi", "mnuShushi", Child, false, false, false, 10500, 7110},
+    {"frmShushi", "cmdRecordShushi", Child, false, false, false, 10500, 7110},
     {"frmZandaka", "mnuZandaka", Child, false, false, false, 8600, 5700},
     {"frmNyukin", "mnuNyukin", Child, false, false, false, 5100, 3100},
     {"frmSeisan", "mnuSeisan", Child, false, false, false, 5100, 3100},

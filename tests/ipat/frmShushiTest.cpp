@@ -10,7 +10,6 @@
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -320,33 +319,6 @@ TEST_F(frmShushiTest, ABrokenLedgerShowsNoRowsButCanBeChosenAndCleared) {
         EXPECT_EQ(boxes.shown().size(), seen + 2);
         f->cmdClose->click();
         EXPECT_EQ(GetSetting(QStringLiteral("ShushiNo")), QStringLiteral("3"));
-    }
-}
-
-TEST_F(frmShushiTest, TheMenuOpensTheLedgerWithoutAScreen) {
-    QAction* menu = main->findChild<QAction*>(QStringLiteral("mnuShushi"));
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->text(), QStringLiteral("収支表"));
-    SaveShushiHyo(1, {{QStringLiteral("20261215"), QStringLiteral("中山"), QStringLiteral("05"), 2, yen(200), yen(0), yen(-200)}});
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        gLostGetMode = QStringLiteral("1");
-        menu->trigger();
-        QPointer<frmShushi> f = ledger();
-        ASSERT_NE(f, nullptr);
-        ASSERT_NE(frameOf(f), nullptr);
-        // No close box: the window closes by its buttons.
-        EXPECT_FALSE(frameOf(f)->windowFlags() & Qt::WindowCloseButtonHint);
-        EXPECT_EQ(frameOf(f)->pos(), QPoint(0, 0));
-        EXPECT_FALSE(f->cmdOK->isVisible());
-        EXPECT_FALSE(raceList->isEnabled());
-        // There are no totals to record without the analysis screen.
-        EXPECT_FALSE(f->cmdRecord->isEnabled());
-        EXPECT_EQ(lines(*f).size(), 1);
-        f->cmdClose->click();
-        EXPECT_TRUE(gone(f));
-        EXPECT_EQ(frameOf(f), nullptr);
-        EXPECT_TRUE(raceList->isEnabled());
     }
 }
 
