@@ -23,6 +23,17 @@ const QString kSource = QStringLiteral("basKoravel.CalcHaibun");
 const Money kOne = Money::FromWhole(1);
 const Money kHundred = Money::FromWhole(100);
 
+// An amount as it stands, thousands grouped and its decimals kept: "12,000", "100.5".
+QString amountText(Money amount) {
+    const QString plain = amount.toString();
+    const qsizetype point = plain.indexOf(u'.');
+    if (point < 0)
+        return FormatYen(amount);
+    const Money whole = Money::FromRaw(amount.raw() - amount.raw() % Money::kScale);
+    const QString sign = amount.raw() < 0 && whole.isZero() ? QStringLiteral("-") : QString();
+    return sign + FormatYen(whole) + plain.mid(point);
+}
+
 [[noreturn]] void tooLarge() {
     throw Error(kSource, 6, QStringLiteral("金額が扱える範囲を超えました。"));
 }
@@ -572,8 +583,9 @@ KaimeHyoLine KaimeHyoLineOf(const KaimeHyoRec& r, int index, int choseiPer) {
     const auto saishin = r.SaishinOdds < kZero ? std::nullopt : Money::Parse(r.SaishinOdds);
     line.SaishinOdds = saishin ? FormatTenths(*saishin) : kNone;
     line.OddsHendo = r.OddsHendo;
+    // As stored, never rounded: a fraction the vote refuses is seen.
     if (const auto kin = Money::Parse(r.KonyuKin))
-        line.KonyuKin = FormatYen(*kin);
+        line.KonyuKin = amountText(*kin);
     else
         line.KonyuKin = r.KonyuKin;
     if (const auto back = Money::Parse(r.Haraimodoshi))

@@ -96,6 +96,7 @@ TEST_F(KaimeStoreTest, OddsAndAmountsAreStoredAsHeld) {
     for (size_t i = 0; i < std::size(odds); ++i)
         table.push_back(row(1, horses[i], odds[i], "30000"));
     table.back().KonyuKin = QStringLiteral("123456789");
+    table.front().KonyuKin = QStringLiteral("100.5");
     SaveKaime(kRaceA, table);
     KaimeHyo t;
     QString sort = QStringLiteral("2");
@@ -107,6 +108,7 @@ TEST_F(KaimeStoreTest, OddsAndAmountsAreStoredAsHeld) {
     }
     EXPECT_EQ(back, QStringList({"1234.5", "0.1", "999.9", "12.3", "7", "0", "1.05"}));
     EXPECT_EQ(kin.last(), QStringLiteral("123456789"));
+    EXPECT_EQ(kin.first(), QStringLiteral("100.5"));
 }
 
 TEST_F(KaimeStoreTest, SavingReplacesOnlyTheRaceShown) {
