@@ -3,6 +3,7 @@
 #include "platform/settings/Settings.h"
 #include "tests/support/FileWrites.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +40,8 @@ TEST(SettingsTest, ABatchReachesTheFileInOneWriteAndSingleStoresAtOnce) {
              SettingsBatch batch;
              for (int i = 0; i < 272; ++i)
                  SaveSetting(key(i), QStringLiteral("v%1").arg(i));
+             // A box the handler shows turns the event loop: nothing is written under it.
+             QCoreApplication::processEvents();
              EXPECT_EQ(w.take(), 0);
              EXPECT_EQ(GetSetting(key(271)), QStringLiteral("v271"));
              batch.write();

@@ -4,6 +4,7 @@
 #include "platform/sys/Files.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QMap>
 #include <QSettings>
 #include <QStandardPaths>
@@ -17,6 +18,16 @@ QString& overridePath() {
     static QString path;
     return path;
 }
+
+// Writes only when told to: Qt's own write at the next turn of the event loop would
+// split a batch whose handler shows a box.
+class SettingsFileStore : public QSettings {
+public:
+    using QSettings::QSettings;
+
+protected:
+    bool event(QEvent* e) override { return e->type() == QEvent::UpdateRequest || QSettings::event(e); }
+};
 
 struct Store {
     std::unique_ptr<QSettings> file;
@@ -32,7 +43,7 @@ Store& store() {
 QSettings& settings() {
     Store& s = store();
     if (!s.file) {
-        s.file = std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+        s.file = std::make_unique<SettingsFileStore>(SettingsFile(), QSettings::IniFormat);
         s.file->beginGroup(QStringLiteral("Settings"));
         for (auto it = s.unsaved.cbegin(); it != s.unsaved.cend(); ++it)
             s.file->setValue(it.key(), it.value());
