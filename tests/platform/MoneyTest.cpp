@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 using namespace koravel;
@@ -93,4 +94,93 @@ TEST(MoneyTest, WritesPlainAndGroupedText) {
         EXPECT_EQ(M(c.value).toString(), QString::fromLatin1(c.plain));
         EXPECT_EQ(M(c.value).toGrouped(), QString::fromLatin1(c.grouped));
     }
+}
+
+TEST(MoneyTest, DividesExactlyAndRoundsOnceTiesToEven) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        const char* name;
+        std::int64_t dividend, divisor;  // raw
+        std::int64_t quotient;           // raw
+    } cases[] = {
+        {"1 / 4", 10000, 40000, 2500},
+        {"1 / 3 rounds down", 10000, 30000, 3333},
+        {"2 / 3 rounds up", 20000, 30000, 6667},
+        {"-1 / 3", -10000, 30000, -3333},
+        {"1 / -3", 10000, -30000, -3333},
+        {"-2 / -3", -20000, -30000, 6667},
+        {"0 / -7", 0, -70000, 0},
+        {"1 / 6.4 = 0.15625 ties to 0.1562", 10000, 64000, 1562},
+        {"1 / 160 = 0.00625 ties to 0.0062", 10000, 1600000, 62},
+        {"3 / 32 = 0.09375 ties to 0.0938", 30000, 320000, 938},
+        {"0.0001 / 2 ties to 0", 1, 20000, 0},
+        {"0.0003 / 2 ties to 0.0002", 3, 20000, 2},
+        {"-0.0003 / 2 ties to -0.0002", -3, 20000, -2},
+        {"-0.0001 / 2 ties to 0", -1, 20000, 0},
+        {"just past a tie", 10001, 1600000, 63},
+        {"the largest value by 1", kMax, 10000, kMax},
+        {"the smallest value by 1", kMin, 10000, kMin},
+        {"the largest value by itself", kMax, kMax, 10000},
+        {"the largest value by 3: the scaled dividend needs 77 bits", kMax, 30000, 3074457345618258602},
+        {"a ten-thousandth by the largest value", 1, kMax, 0},
+        {"1 by a ten-thousandth", 10000, 1, 100000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ((Money::FromRaw(c.dividend) / Money::FromRaw(c.divisor)).raw(), c.quotient);
+    }
+    const struct {
+        const char* name;
+        std::int64_t dividend, divisor;
+    } failures[] = {
+        {"by zero", 10000, 0},
+        {"zero by zero", 0, 0},
+        {"the smallest value by -1", kMin, -10000},
+        {"the largest value by 0.5", kMax, 5000},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(Money::FromRaw(c.dividend) / Money::FromRaw(c.divisor), Error);
+    }
+    try {
+        (void)(Money::FromWhole(1) / Money());
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), 11);
+        EXPECT_EQ(e.description(), QStringLiteral("0 で除算しました。"));
+    }
+}
+
+// Several factors and divisors are taken exactly and rounded once, to a multiple of the step.
+TEST(MoneyTest, QuotientsOfProductsRoundOnceToTheirStep) {
+    const struct {
+        const char* name;
+        std::function<Money()> quotient;
+        const char* want;
+    } cases[] = {
+        {"2000 / (4.0 x 0.45) in hundreds", [] { return Money::Quotient({M("2000")}, {M("4.0"), M("0.45")}, M("100")); }, "1100"},
+        {"250 in hundreds ties to 200", [] { return Money::Quotient({M("250")}, {}, M("100")); }, "200"},
+        {"350 in hundreds ties to 400", [] { return Money::Quotient({M("350")}, {}, M("100")); }, "400"},
+        {"-250 in hundreds ties to -200", [] { return Money::Quotient({M("-250")}, {}, M("100")); }, "-200"},
+        {"a negative step rounds as its size", [] { return Money::Quotient({M("350")}, {M("-1")}, M("-100")); }, "-400"},
+        {"100 / 1.28 = 78.125 ties to 78.12", [] { return Money::Quotient({M("100")}, {M("1.28")}, M("0.01")); }, "78.12"},
+        // 92.114959...: at four decimals first it would be 92.1150, and then 92.12.
+        {"100 / 1.0856 rounds once", [] { return Money::Quotient({M("100")}, {M("1.0856")}, M("0.01")); }, "92.11"},
+        {"no rounding between the factors", [] { return Money::Quotient({M("0.0001"), M("0.5")}, {M("0.5")}); }, "0.0001"},
+        {"no rounding between the divisors", [] { return Money::Quotient({M("1")}, {M("3"), M("3")}); }, "0.1111"},
+        {"divisors whose product passes 64 bits",
+         [] { return Money::Quotient({M("900000000000000")}, {M("30000000000"), M("30000")}); }, "1"},
+        {"no factors: the inverse of the divisors", [] { return Money::Quotient({}, {M("8"), M("5")}); }, "0.025"},
+        {"no divisors: the product in steps", [] { return Money::Quotient({M("4.5"), M("0.9")}, {}, M("0.1")); }, "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.quotient().toString(), QString::fromLatin1(c.want));
+    }
+    const Money max = Money::FromRaw(std::numeric_limits<std::int64_t>::max());
+    EXPECT_THROW(Money::Quotient({M("1")}, {M("2"), Money()}), Error);
+    EXPECT_THROW(Money::Quotient({M("1")}, {M("2")}, Money()), Error);
+    EXPECT_THROW(Money::Quotient({max, max, max}, {M("1")}), Error);    // a side past 127 bits
+    EXPECT_THROW(Money::Quotient({max}, {M("0.5")}, M("100")), Error);  // a result past 64 bits
 }

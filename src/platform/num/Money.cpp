@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,6 +17,17 @@ constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
 
 [[noreturn]] void Overflow() {
     throw Error(QStringLiteral("Money"), 6, QStringLiteral("金額が扱える範囲を超えました。"));
+}
+
+[[noreturn]] void DivisionByZero() {
+    throw Error(QStringLiteral("Money"), 11, QStringLiteral("0 で除算しました。"));
+}
+
+// a x b, failing past 127 bits.
+Wide Times(Wide a, Wide b) {
+    Wide product = 0;
+    if (__builtin_mul_overflow(a, b, &product)) Overflow();
+    return product;
 }
 
 std::int64_t Narrow(Wide value) {
@@ -142,6 +154,32 @@ Money Money::operator-(Money other) const { return Money(Narrow(Wide(raw_) - oth
 
 Money Money::operator*(Money other) const {
     return Money(Narrow(DivideEven(Wide(raw_) * other.raw_, kScale)));
+}
+
+Money Money::Quotient(std::initializer_list<Money> factors, std::initializer_list<Money> divisors, Money step) {
+    if (step.isZero() || std::any_of(divisors.begin(), divisors.end(), [](Money d) { return d.isZero(); }))
+        DivisionByZero();
+    // On magnitudes, the sign apart: ties to even round the same either way.
+    bool negative = false;
+    const auto magnitude = [&negative](Money m) {
+        negative = negative != (m.raw_ < 0);
+        return m.raw_ < 0 ? -Wide(m.raw_) : Wide(m.raw_);
+    };
+    // The raw result in steps is the raw factors' product over the raw divisors' and the
+    // step's, times kScale once for each divisor beyond the factors and once for the step.
+    Wide numerator = 1;
+    Wide denominator = step.raw_ < 0 ? -Wide(step.raw_) : Wide(step.raw_);
+    const Wide steps = denominator;
+    for (const Money f : factors) numerator = Times(numerator, magnitude(f));
+    for (const Money d : divisors) denominator = Times(denominator, magnitude(d));
+    for (auto scales = std::ssize(divisors) + 1 - std::ssize(factors); scales != 0; scales += scales > 0 ? -1 : 1) {
+        if (scales > 0)
+            numerator = Times(numerator, kScale);
+        else
+            denominator = Times(denominator, kScale);
+    }
+    const Wide result = Times(DivideEven(numerator, denominator), steps);
+    return Money(Narrow(negative ? -result : result));
 }
 
 }  // namespace koravel

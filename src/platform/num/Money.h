@@ -4,13 +4,14 @@
 #include <QStringView>
 #include <compare>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace koravel {
 
 // A fixed-point value with four decimal places: a signed 64-bit count of
 // ten-thousandths. Every amount, odds value and sum of the program is one.
-// Conversions and products round to the nearest ten-thousandth, ties to even;
+// Conversions, products and quotients round to the nearest ten-thousandth, ties to even;
 // a result outside the 64-bit range throws an Error instead of wrapping.
 class Money {
 public:
@@ -46,6 +47,14 @@ public:
     Money& operator-=(Money other) { return *this = *this - other; }
     // The exact product, rounded once to four decimals (ties to even).
     Money operator*(Money other) const;
+    // The exact quotient, rounded once to four decimals (ties to even). A zero divisor throws.
+    Money operator/(Money divisor) const { return Quotient({*this}, {divisor}); }
+    // The product of `factors` over the product of `divisors`, exactly, rounded once to a
+    // multiple of `step` (ties to an even multiple): Quotient({t}, {k, s}, FromWhole(100)) is
+    // t / (k x s) in whole hundreds. A zero divisor or step throws, and so does a side whose
+    // product, scale included, passes 127 bits.
+    static Money Quotient(std::initializer_list<Money> factors, std::initializer_list<Money> divisors,
+                          Money step = FromRaw(1));
 
     constexpr auto operator<=>(const Money&) const = default;
 
