@@ -108,6 +108,8 @@ private:
 
 // HaraiTanka x amount / 100 as text, empty when HaraiTanka is empty.
 QString HaraimodoshiOf(const QString& haraiTanka, Money amount);
+// Sets a row's amount and its payout.
+void SetKonyuKin(KaimeHyoRec& row, Money amount);
 
 // Every row's purchase odds become its latest odds, with the mark "－".
 void TakeLatestOdds(KaimeHyo& table);
