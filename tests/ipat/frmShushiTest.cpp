@@ -284,7 +284,8 @@ TEST_F(frmShushiTest, ABrokenLedgerShowsNoRowsButCanBeChosenAndCleared) {
         SaveSetting(QStringLiteral("ShushiNo"), QLatin1String(c.remembered ? "3" : "1"));
         const std::size_t seen = boxes.shown().size();
 
-        boxes.expect();
+        if (c.remembered)
+            boxes.expect();
         QPointer<frmShushi> f = openLedger(*screen);
         ASSERT_NE(f, nullptr);
         if (!c.remembered) {

@@ -467,6 +467,8 @@ TEST_F(UpdateTest, AKillAtAnyStepIsRepairedOnTheNextStart) {
     ASSERT_TRUE(whole.contains(placeProgram));
 
     const int placing = int(whole.indexOf(placeProgram)) + 1;
+    const int archiving = int(whole.indexOf(QStringLiteral("write ") + at(kArchiveFile))) + 1;
+    ASSERT_GT(archiving, 0);
     for (int kill = 1; kill <= whole.size(); ++kill) {
         // Right before and right after the program is placed, the repair has the most to
         // do: there it is killed too, before each of its changes, and then run again.
@@ -481,7 +483,8 @@ TEST_F(UpdateTest, AKillAtAnyStepIsRepairedOnTheNextStart) {
             files.changes = 0;
             files.killAt = kill;
             boxes.clear();
-            boxes.expect();  // a kill before the archive is written ends with the download box
+            if (kill <= archiving)
+                boxes.expect();  // a kill before the archive is written ends with the download box
             Update(setup(), view).run();
             const bool placed = files.made.contains(placeProgram);
             files.made.clear();
