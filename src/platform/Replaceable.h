@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 namespace koravel {
 
 // A process-wide service of the outside world, reached through one accessor that a test
@@ -7,15 +9,22 @@ namespace koravel {
 template <typename Service>
 class Replaceable {
 public:
-    // The double a test set, else `real`.
-    static Service& Use(Service& real) { return replacement() ? *replacement() : real; }
-    // A test's double; null goes back to the real service.
-    static void Set(Service* service) { replacement() = service; }
+    // The double a test set last, else `real`.
+    static Service& Use(Service& real) { return doubles().empty() ? real : *doubles().back(); }
+    // A test's double, in front of any set before; null takes the last one set away again,
+    // so that the one before it (or the real service) serves. Doubles go in the reverse
+    // order they came.
+    static void Set(Service* service) {
+        if (service)
+            doubles().push_back(service);
+        else if (!doubles().empty())
+            doubles().pop_back();
+    }
 
 private:
-    static Service*& replacement() {
-        static Service* service = nullptr;
-        return service;
+    static std::vector<Service*>& doubles() {
+        static std::vector<Service*> set;
+        return set;
     }
 };
 

@@ -69,10 +69,13 @@ public:
 ForbiddenClockSetter gForbiddenClock;
 }  // namespace
 
-void GuardComputerClock() { SetSystemClockSetter(&gForbiddenClock); }
+void GuardComputerClock() {
+    if (&TheSystemClockSetter() != &gForbiddenClock)
+        SetSystemClockSetter(&gForbiddenClock);
+}
 
 RecordingClockSetter::RecordingClockSetter() { SetSystemClockSetter(this); }
-RecordingClockSetter::~RecordingClockSetter() { GuardComputerClock(); }
+RecordingClockSetter::~RecordingClockSetter() { SetSystemClockSetter(nullptr); }
 
 void RecordingClockSetter::setUtc(const QDateTime& utc) {
     if (refuse)

@@ -17,7 +17,7 @@ public:
 };
 
 Clock& TheClock();
-// Replaces the clock (tests); nullptr restores the system clock.
+// Replaces the clock (tests); nullptr puts back the one before (in the end the system clock).
 void SetClock(Clock* clock);
 
 // Now in Japan; its date; "YYYYMMDDHHMMSS".

@@ -27,7 +27,7 @@ public:
 };
 
 Disk& TheDisk();
-// Replaces the layer (tests); nullptr restores the real one.
+// Replaces the layer (tests); nullptr puts back the one before (in the end the real one).
 void SetDisk(Disk* disk);
 
 // The real layer, for doubles that change one operation and pass on the rest.

@@ -49,7 +49,7 @@ public:
 };
 
 Files& TheFiles();
-// Replaces the files (tests); nullptr restores the real ones.
+// Replaces the files (tests); nullptr puts back the ones before (in the end the real ones).
 void SetFiles(Files* files);
 
 // The real files, for doubles that change one operation.

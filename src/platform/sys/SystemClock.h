@@ -14,7 +14,7 @@ public:
 };
 
 SystemClockSetter& TheSystemClockSetter();
-// Replaces the setter (tests); nullptr restores the real one.
+// Replaces the setter (tests); nullptr puts back the one before (in the end the real one).
 void SetSystemClockSetter(SystemClockSetter* setter);
 
 }  // namespace koravel

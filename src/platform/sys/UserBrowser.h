@@ -14,7 +14,7 @@ public:
 };
 
 UserBrowser& TheUserBrowser();
-// Replaces the browser (tests); nullptr restores the real one.
+// Replaces the browser (tests); nullptr puts back the one before (in the end the real one).
 void SetUserBrowser(UserBrowser* browser);
 
 }  // namespace koravel

@@ -37,7 +37,7 @@ inline const QString kMessageTitle = QStringLiteral("メッセージ");
 // A warning with an OK button, titled as the program's boxes are.
 inline void Warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessageTitle); }
 
-// Replaces the boxes (tests); nullptr restores the real QMessageBox.
+// Replaces the boxes (tests); nullptr puts back the ones before (in the end the real QMessageBox).
 void SetMessageBoxes(MessageBoxes* boxes);
 
 // The single carriage return that joins the lines of a box.
