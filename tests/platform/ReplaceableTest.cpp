@@ -3,10 +3,12 @@
 #include "platform/sys/Clock.h"
 #include "tests/support/TestSupport.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 using namespace koravel;
 using test::FixedClock;
+using test::ScriptedMsgBox;
 
 namespace {
 
@@ -41,4 +43,26 @@ TEST(ReplaceableTest, AFixedClockInsideAnotherLeavesTheOuterOne) {
         EXPECT_EQ(Now(), outerStart);
     }
     EXPECT_LT(std::abs(Now().secsTo(QDateTime::currentDateTimeUtc())), 60);
+}
+
+namespace {
+void AnswerNoBoxTakes() {
+    ScriptedMsgBox boxes;
+    boxes.expect(vbYes);
+}
+void AnswerLeftWhenCleared() {
+    ScriptedMsgBox boxes;
+    boxes.expect(vbOK);
+    boxes.expect(vbNo);
+    MsgBox(QStringLiteral("one"), vbOKOnly, kMessageTitle);
+    boxes.clear();
+}
+}  // namespace
+
+TEST(ScriptedMsgBoxTest, AnAnswerNoBoxTookFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(AnswerNoBoxTakes(), "scripted answers no box took: Yes; boxes shown: 0");
+    EXPECT_NONFATAL_FAILURE(AnswerLeftWhenCleared(), "scripted answers no box took: No; boxes shown: 1");
+    ScriptedMsgBox boxes;
+    boxes.expect(vbYes);
+    EXPECT_EQ(MsgBox(QStringLiteral("?"), vbYesNo | vbQuestion, kMessageTitle), vbYes);
 }

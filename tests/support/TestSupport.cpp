@@ -20,7 +20,30 @@
 namespace koravel::test {
 
 ScriptedMsgBox::ScriptedMsgBox() { SetMessageBoxes(this); }
-ScriptedMsgBox::~ScriptedMsgBox() { SetMessageBoxes(nullptr); }
+
+ScriptedMsgBox::~ScriptedMsgBox() {
+    SetMessageBoxes(nullptr);
+    checkAnswersTaken();
+}
+
+void ScriptedMsgBox::clear() {
+    checkAnswersTaken();
+    shown_.clear();
+    answers_.clear();
+}
+
+void ScriptedMsgBox::checkAnswersTaken() const {
+    if (answers_.empty())
+        return;
+    std::string answers;
+    for (const MsgResult a : answers_)
+        answers += std::string(answers.empty() ? "" : ", ") +
+                   (a == vbOK ? "OK" : a == vbCancel ? "Cancel" : a == vbYes ? "Yes" : a == vbNo ? "No" : "?");
+    std::string boxes;
+    for (const ShownBox& b : shown_)
+        boxes += "\n  \"" + b.title.toStdString() + "\": " + b.text.toStdString();
+    ADD_FAILURE() << "scripted answers no box took: " << answers << "; boxes shown: " << shown_.size() << boxes;
+}
 
 MsgResult ScriptedMsgBox::show(const QString& text, unsigned style, const QString& title) {
     shown_.push_back({text, style, title});

@@ -28,7 +28,8 @@ struct ShownBox {
     unsigned icon() const { return style & kMsgIconMask; }
 };
 
-// Records every box and answers from a script; a box nobody expected fails the test.
+// Records every box and answers from a script; a box nobody expected fails the test, and
+// so does an answer no box took by the time the script ends or is cleared.
 class ScriptedMsgBox : public MessageBoxes {
 public:
     ScriptedMsgBox();
@@ -38,11 +39,13 @@ public:
     MsgResult show(const QString& text, unsigned style, const QString& title) override;
     const std::vector<ShownBox>& shown() const { return shown_; }
     QStringList texts() const;
-    void clear() { shown_.clear(); answers_.clear(); }
+    void clear();
     // Runs while each box is open, before it is answered (what happens behind a box).
     std::function<void()> whileOpen;
 
 private:
+    void checkAnswersTaken() const;
+
     std::deque<MsgResult> answers_;
     std::vector<ShownBox> shown_;
 };
