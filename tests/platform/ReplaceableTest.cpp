@@ -1,5 +1,6 @@
 #include "platform/Replaceable.h"
 
+#include "platform/num/Money.h"
 #include "platform/sys/Clock.h"
 #include "tests/support/TestSupport.h"
 
@@ -65,4 +66,12 @@ TEST(ScriptedMsgBoxTest, AnAnswerNoBoxTookFailsTheTest) {
     ScriptedMsgBox boxes;
     boxes.expect(vbYes);
     EXPECT_EQ(MsgBox(QStringLiteral("?"), vbYesNo | vbQuestion, kMessageTitle), vbYes);
+}
+
+TEST(PrintersTest, FailuresShowQtValuesAndAmountsReadably) {
+    EXPECT_EQ(::testing::PrintToString(QByteArray("a\"\\\x01\xff", 5)), R"("a\"\\\x01\xFF")");
+    EXPECT_EQ(::testing::PrintToString(test::Jst(2024, 5, 1, 9, 30, 15)), "2024-05-01T09:30:15.000+09:00");
+    EXPECT_EQ(::testing::PrintToString(QDateTime()), "invalid QDateTime");
+    EXPECT_EQ(::testing::PrintToString(Money::FromRaw(-12345)), "-1.2345");
+    EXPECT_EQ(::testing::PrintToString(QStringLiteral("馬券")), "\"馬券\"");
 }

@@ -3,6 +3,7 @@
 #include "tests/support/QtPrinters.h"
 
 #include "platform/Error.h"
+#include "platform/num/Money.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
@@ -214,3 +215,24 @@ void DatabaseWindowTest::SetUp() {
 }  // namespace koravel::test
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+void PrintTo(const QByteArray& bytes, std::ostream* os) {
+    static const char kHex[] = "0123456789ABCDEF";
+    *os << '"';
+    for (const char c : bytes) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '"' || u == '\\')
+            *os << '\\' << c;
+        else if (u >= 0x20 && u < 0x7f)
+            *os << c;
+        else
+            *os << "\\x" << kHex[u >> 4] << kHex[u & 15];
+    }
+    *os << '"';
+}
+
+void PrintTo(const QDateTime& t, std::ostream* os) {
+    *os << (t.isValid() ? t.toString(Qt::ISODateWithMs).toStdString() : std::string("invalid QDateTime"));
+}
+
+void koravel::PrintTo(const Money& m, std::ostream* os) { *os << m.toString().toStdString(); }
