@@ -71,9 +71,11 @@ void setAmounts(KaimeHyo& table, Money amount) {
     }
 }
 
-// "0.00" of a rate, ties to even.
-QString hundredths(double value) {
-    const std::int64_t cents = static_cast<std::int64_t>(std::nearbyint(value * 100));
+// 100 / sum as "0.00", ties to even; "0.00" for a sum of 0.
+QString rate(Money sum) {
+    if (sum.isZero())
+        return QStringLiteral("0.00");
+    const std::int64_t cents = Money::Quotient({kHundred}, {sum}, Money::FromRaw(100)).raw() / 100;
     const std::int64_t magnitude = cents < 0 ? -cents : cents;
     QString text = QString::number(magnitude / 100) + u'.' + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     return cents < 0 ? u'-' + text : text;
@@ -280,8 +282,8 @@ KaimeGokei KaimeGokeiOf(const KaimeHyo& table, int choseiPer) {
     KaimeGokei g;
     g.KaimeSuu = QString::number(table.size()) + QStringLiteral(" 点");
     const bool none = e.isZero();
-    g.KaisyuRitu = (none ? QStringLiteral("0.00") : hundredths(100.0 / e.toDouble())) + percent;
-    g.ChoseiKaisyuRitu = (none || d.isZero() ? QStringLiteral("0.00") : hundredths(100.0 / d.toDouble())) + percent;
+    g.KaisyuRitu = (none ? QStringLiteral("0.00") : rate(e)) + percent;
+    g.ChoseiKaisyuRitu = (none ? QStringLiteral("0.00") : rate(d)) + percent;
     g.TotalToshikin = FormatYen(stake) + yen;
     g.TotalHaraimodoshi = FormatYen(payout) + yen;
     g.Shushi = FormatYen(payout - stake) + yen;
