@@ -32,7 +32,8 @@ QString amountText(Money amount) {
     return sign + FormatYen(whole) + plain.mid(point);
 }
 
-// A quotient rounded to four decimals, ties to even.
+// A quotient computed in double, rounded to four decimals by the double's binary value
+// (ties to even): 1 / 160.0 gives 0.0063, where Money's exact division ties it to 0.0062.
 Money round4(double value) {
     const auto v = Money::FromDouble(value);
     if (!v)
