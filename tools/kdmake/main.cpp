@@ -14,25 +14,25 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2 && args.size() != 4) {
-        std::fprintf(stderr, "usage: kdmake PROGRAM_FOLDER [SCHEMA_SQL CODE_TABLE_TSV]\n");
+        std::fprintf(stderr, "使い方: kdmake プログラムフォルダ [SCHEMA_SQL CODE_TABLE_TSV]\n");
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath();
     const QString schema = args.size() == 4 ? args[2] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/schema.sql");
     const QString codes = args.size() == 4 ? args[3] : QStringLiteral(KORAVEL_SOURCE_DIR "/db/code_table.tsv");
     if (!QFileInfo(folder + QStringLiteral("/Koravel2.ini")).isFile()) {
-        std::fprintf(stderr, "kdmake: %s/Koravel2.ini is missing: copy the installation's db/Koravel2.ini there first\n",
+        std::fprintf(stderr, "kdmake: %s/Koravel2.ini がありません。先にインストールの db/Koravel2.ini をコピーしてください。\n",
                      qPrintable(folder));
         return 1;
     }
     const auto install = koravel::InstallSettings::load(folder);
     if (install.databasePassword.isEmpty()) {
-        std::fprintf(stderr, "kdmake: %s/Koravel2.ini has no DatabasePassword\n", qPrintable(folder));
+        std::fprintf(stderr, "kdmake: %s/Koravel2.ini に DatabasePassword がありません。\n", qPrintable(folder));
         return 1;
     }
     try {
         const int rows = koravel::CreateKdMdb(folder + QStringLiteral("/kd.mdb"), install.databasePassword, schema, codes);
-        std::printf("kd.mdb created: %d code rows\n", rows);
+        std::printf("kdmake: %s/kd.mdb を作成しました（コード表 %d 行）。\n", qPrintable(folder), rows);
         return 0;
     } catch (const koravel::Error& e) {
         std::fprintf(stderr, "kdmake: %s\n", e.description().toLocal8Bit().constData());
