@@ -300,7 +300,8 @@ void keepWriting(QSslSocket* s, int intervalMs, std::function<QByteArray()> next
 
 const char* const kFaultNames[] = {"",           "http500",        "reset",          "never-complete", "redirect",
                                    "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
-                                   "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle"};
+                                   "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle",
+                                   "many-elements", "many-forms", "slow-to-parse"};
 
 }  // namespace
 
@@ -316,6 +317,31 @@ QStringList IpatSite::FaultNames() {
     for (size_t i = 1; i < std::size(kFaultNames); ++i)
         names << QString::fromLatin1(kFaultNames[i]);
     return names;
+}
+
+QByteArray IpatSite::HardPage(Fault fault, int count) {
+    struct Shape {
+        Fault fault;
+        int count;
+        const char* piece;  // "%1" stands for the piece's number (base 36, to keep the page small)
+    };
+    static const Shape shapes[] = {
+        {Fault::DeepNesting, 200000, "<div>"},
+        {Fault::ManyElements, 200000, "<i></i>"},
+        {Fault::ManyForms, 100000, "<form><input></form>"},
+        {Fault::SlowToParse, 40000, "<b id=%1>x"},
+    };
+    for (const Shape& shape : shapes) {
+        if (shape.fault != fault)
+            continue;
+        const QByteArray piece(shape.piece);
+        const qsizetype at = piece.indexOf("%1");
+        QByteArray page = "<html><body>";
+        for (int i = 0, n = count > 0 ? count : shape.count; i < n; ++i)
+            page += at < 0 ? piece : piece.left(at) + QByteArray::number(i, 36) + piece.mid(at + 2);
+        return page;
+    }
+    return {};
 }
 
 bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) {
@@ -346,10 +372,11 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
         s->write(head + "Content-Length: " + QByteArray::number(50 * 1024 * 1024) + "\r\n\r\n" + html);
         keepWriting(s, 1, [filler] { return filler; });
         return true;
-    case Fault::DeepNesting: {
-        QByteArray page = "<html><body>";
-        for (int i = 0; i < 200000; ++i)
-            page += "<div>";
+    case Fault::DeepNesting:
+    case Fault::ManyElements:
+    case Fault::ManyForms:
+    case Fault::SlowToParse: {
+        const QByteArray page = HardPage(fault, scenario_.faultCount);
         s->write(head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);
         s->disconnectFromHost();
         return true;

@@ -79,10 +79,16 @@ public:
         DeepNesting,      // a page of 200,000 nested elements (1.2 MB)
         ShortBody,        // fewer bytes than the length says, then the close
         Trickle,          // one byte of the page every half second
+        // Pages under the size limit that are hard to read (counts: faultCount where set):
+        ManyElements,     // 200,000 empty elements side by side
+        ManyForms,        // 100,000 small forms of one control each
+        SlowToParse,      // 40,000 formatting elements left open: the parser needs seconds for them
     };
     // The name of a fault as ipat-sim's --fault takes it ("" for an unknown name).
     static Fault FaultNamed(const QString& name);
     static QStringList FaultNames();
+    // The page a hard-page fault answers with (`count`: its elements, forms or frames, 0 for the fault's own).
+    static QByteArray HardPage(Fault fault, int count = 0);
     // How an answer's end is marked: its length, chunks, or the connection's close.
     enum class Framing { Length, Chunked, UntilClose };
     struct Scenario {
@@ -102,6 +108,7 @@ public:
         Fault fault = Fault::None;
         bool faultAfterAccept = false;
         QString redirectTo;  // the address a Redirect fault sends the browser to
+        int faultCount = 0;  // the elements, forms or frames of a hard page (0: the fault's own)
         Framing framing = Framing::Length;
 
         // The balance page's rows: title cell and value cell as the page writes them.

@@ -16,6 +16,7 @@ namespace koravel::web {
 class HeadlessBrowser;
 class HtmlDocument;
 class HttpExchange;
+class PendingPage;
 
 // The browsers of one operation window: what they share (cookies, TLS settings),
 // the addresses they may reach and the window names they carry.
@@ -59,7 +60,8 @@ private:
 };
 
 // A browser without a view: one TLS connection per request (never sent again by
-// itself, whatever happens to the connection), gumbo builds the document.
+// itself, whatever happens to the connection); gumbo builds the document on a
+// worker thread, and the browser stays busy until it is shown.
 class HeadlessBrowser : public QObject, public Browser {
     Q_OBJECT
 public:
@@ -82,12 +84,15 @@ private:
     void load(const QUrl& url, const QByteArray& postData, const QList<QByteArray>& headers, bool post,
               int redirects);
     void finished(HttpExchange* exchange, int redirects);
-    void show(const QUrl& url, const QByteArray& html, const QByteArray& contentType);
+    void built(const QUrl& url, std::unique_ptr<HtmlDocument> document, int status);
+    // Shows a finished document (about:blank and the failure pages are made here).
+    void present(const QUrl& url, std::unique_ptr<HtmlDocument> document);
     void showFailure(const QUrl& url, LoadFailure why);
     void abortLoad();
 
     BrowserGroup& group_;
     QPointer<HttpExchange> exchange_;
+    std::shared_ptr<PendingPage> pending_;  // the page being built off the window's thread
     std::unique_ptr<HtmlDocument> document_;
     QHash<QString, HeadlessBrowser*> frames_;
     QUrl location_;
