@@ -75,9 +75,10 @@ private:
 // The site's top page answered with one fault, loaded by the real exchange
 // and browser while the memory is sampled.
 struct HostileLoad {
-    explicit HostileLoad(Fault fault) : site(test::SiteTls()) {
+    HostileLoad(Fault fault, int count) : site(test::SiteTls()) {
         site.scenario().faultPath = QStringLiteral("/");
         site.scenario().fault = fault;
+        site.scenario().faultCount = count;
         listening = site.listen();
         ConfigureIpatGroup(group, {QUrl(site.origin()), QUrl(), test::SiteTls().caCert});
     }
@@ -118,7 +119,8 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
         Fault fault;
         web::LoadFailure failure;
         QString message;
-        bool built;  // the answer came whole and went to the document builder
+        bool built;     // the answer came whole and went to the document builder
+        int count = 0;  // the frames of a page of many frames
     };
     const QString tooLarge = fault(QStringLiteral("サーバーの応答が大きすぎます"));
     const QString malformed = fault(QStringLiteral("サーバーの応答が正しくありません"));
@@ -132,6 +134,8 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
         {"page over the limit", Fault::OversizedPage, web::LoadFailure::TooLarge, tooLarge, false},
         {"200,000 nested elements", Fault::DeepNesting, web::LoadFailure::TooComplex, tooComplex, true},
         {"past the parser's time", Fault::SlowToParse, web::LoadFailure::TooComplex, tooComplex, true},
+        {"one named frame past the limit", Fault::ManyFrames, web::LoadFailure::TooManyFrames,
+         fault(QStringLiteral("サーバーのページのフレームが多すぎます")), true, web::kMaxNamedFrames + 1},
         {"body shorter than its length", Fault::ShortBody, web::LoadFailure::Connection,
          fault(QStringLiteral("接続できないか、応答の途中で接続が切れました")), false},
         {"trickle", Fault::Trickle, web::LoadFailure::TimedOut,
@@ -140,7 +144,7 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HostileLoad l(c.fault);
+        HostileLoad l(c.fault, c.count);
         ASSERT_TRUE(l.listening);
         const QDateTime begun = clock.now();
         EXPECT_TRUE(l.load());
@@ -149,6 +153,7 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
         EXPECT_EQ(l.browser.failure(), c.failure);
         EXPECT_EQ(IpatPageFault(l.browser), c.message);
         EXPECT_TRUE(l.browser.document().bodyText().contains(QStringLiteral("ページを表示できません")));
+        EXPECT_EQ(l.browser.frame(QStringLiteral("0")), nullptr);
         EXPECT_EQ(l.site.requests().size(), 1);
         // The navigation did not hold the window's thread until the answer came,
         // nor did the page's build.

@@ -91,6 +91,24 @@ TEST(DocumentTest, APageNestedPastTheLimitIsRefused) {
     EXPECT_EQ(past.bodyText(), QString());
 }
 
+TEST(DocumentTest, EachFrameNameCountsOnceUpToTheLimit) {
+    const auto frames = [](int names, int copies) {
+        QString html = QStringLiteral("<html><body><form name=f></form>");
+        for (int copy = 0; copy < copies; ++copy)
+            for (int i = 0; i < names; ++i)
+                html += QStringLiteral("<iframe name=n%1></iframe>").arg(i);
+        return html + QStringLiteral("<iframe></iframe></body></html>");
+    };
+    const HtmlDocument within(frames(kMaxNamedFrames, 3), nullptr, QUrl());
+    EXPECT_FALSE(within.refused());
+    EXPECT_EQ(within.frameNames().size(), qsizetype(kMaxNamedFrames));
+    EXPECT_EQ(within.frameNames().value(1), QStringLiteral("n1"));
+    const HtmlDocument past(frames(kMaxNamedFrames + 1, 1), nullptr, QUrl());
+    EXPECT_EQ(past.refusal(), HtmlDocument::Refusal::TooManyFrames);
+    EXPECT_TRUE(past.frameNames().isEmpty());
+    EXPECT_EQ(past.form(QStringLiteral("f")), nullptr);
+}
+
 // Holds each build on its worker until the test lets it go on.
 class GateBuilder : public PageBuilder {
 public:

@@ -301,7 +301,7 @@ void keepWriting(QSslSocket* s, int intervalMs, std::function<QByteArray()> next
 const char* const kFaultNames[] = {"",           "http500",        "reset",          "never-complete", "redirect",
                                    "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
                                    "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle",
-                                   "many-elements", "many-forms", "slow-to-parse"};
+                                   "many-elements", "many-forms", "many-frames", "slow-to-parse"};
 
 }  // namespace
 
@@ -329,6 +329,7 @@ QByteArray IpatSite::HardPage(Fault fault, int count) {
         {Fault::DeepNesting, 200000, "<div>"},
         {Fault::ManyElements, 200000, "<i></i>"},
         {Fault::ManyForms, 100000, "<form><input></form>"},
+        {Fault::ManyFrames, 75000, "<iframe name=%1></iframe>"},
         {Fault::SlowToParse, 40000, "<b id=%1>x"},
     };
     for (const Shape& shape : shapes) {
@@ -375,6 +376,7 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
     case Fault::DeepNesting:
     case Fault::ManyElements:
     case Fault::ManyForms:
+    case Fault::ManyFrames:
     case Fault::SlowToParse: {
         const QByteArray page = HardPage(fault, scenario_.faultCount);
         s->write(head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);

@@ -82,6 +82,7 @@ public:
         // Pages under the size limit that are hard to read (counts: faultCount where set):
         ManyElements,     // 200,000 empty elements side by side
         ManyForms,        // 100,000 small forms of one control each
+        ManyFrames,       // 75,000 frames of names of their own
         SlowToParse,      // 40,000 formatting elements left open: the parser needs seconds for them
     };
     // The name of a fault as ipat-sim's --fault takes it ("" for an unknown name).

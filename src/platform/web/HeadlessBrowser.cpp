@@ -234,8 +234,9 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
 
 void HeadlessBrowser::built(const QUrl& url, std::unique_ptr<HtmlDocument> document, int status) {
     if (document->refused()) {
+        const bool frames = document->refusal() == HtmlDocument::Refusal::TooManyFrames;
         DisposeDocument(std::move(document));
-        showFailure(url, LoadFailure::TooComplex);
+        showFailure(url, frames ? LoadFailure::TooManyFrames : LoadFailure::TooComplex);
         return;
     }
     present(url, std::move(document));
@@ -251,8 +252,7 @@ void HeadlessBrowser::present(const QUrl& url, std::unique_ptr<HtmlDocument> doc
         delete f;
     frames_.clear();
     for (const QString& name : document_->frameNames())
-        if (!frames_.contains(name))
-            frames_.insert(name, new HeadlessBrowser(group_, this));
+        frames_.insert(name, new HeadlessBrowser(group_, this));
     failure_ = LoadFailure::None;
     status_ = 0;
     busy_ = false;

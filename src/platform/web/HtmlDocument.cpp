@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QThreadPool>
 #include <chrono>
 #include <csetjmp>
@@ -38,9 +39,10 @@ struct Budget {
     bool cancelledAfterStep() { return (++steps & 255) == 0 && isCancelled(); }
 };
 
-// Thrown out of the walks over our own tree: the parse ran out of time, or the
-// build was called off.
+// Thrown out of the walks over our own tree: the parse ran out of time, the
+// build was called off, or the page names too many frames.
 struct Spent {};
+struct TooManyFrames {};
 
 // Gumbo's allocations for one parse. Past the budget or the memory limit the
 // parse is left by a jump out of the allocator (gumbo is plain C: nothing
@@ -359,6 +361,8 @@ public:
                 }
         } catch (const Spent&) {
             empty(budget.isCancelled() ? Refusal::Cancelled : Refusal::TooComplex);
+        } catch (const TooManyFrames&) {
+            empty(Refusal::TooManyFrames);
         }
     }
 
@@ -377,6 +381,7 @@ private:
         elements_.clear();
         forms_.clear();
         frames_.clear();
+        frameSet_.clear();
         text_.clear();
         html_.clear();
         root_.reset();
@@ -394,7 +399,13 @@ private:
             if (!byName_.contains(name))
                 byName_.insert(name, enclosing);
         } else if ((n.id == GUMBO_TAG_IFRAME || n.id == GUMBO_TAG_FRAME) && !n.attr(QStringLiteral("name")).isEmpty()) {
-            frames_ << n.attr(QStringLiteral("name"));
+            const QString name = n.attr(QStringLiteral("name"));
+            if (!frameSet_.contains(name)) {
+                if (frames_.size() >= kMaxNamedFrames)
+                    throw TooManyFrames();
+                frameSet_.insert(name);
+                frames_ << name;
+            }
         } else if (n.id == GUMBO_TAG_INPUT || n.id == GUMBO_TAG_SELECT || n.id == GUMBO_TAG_TEXTAREA ||
                    n.id == GUMBO_TAG_BUTTON) {
             HtmlForm* owner = enclosing;
@@ -417,6 +428,7 @@ private:
     QHash<QString, HtmlForm*> byName_;  // the first form of each name
     std::vector<std::unique_ptr<HtmlElement>> elements_;
     QStringList frames_;
+    QSet<QString> frameSet_;
     QString text_, html_;
     Refusal refusal_ = Refusal::None;
 };

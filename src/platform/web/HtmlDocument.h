@@ -21,6 +21,9 @@ inline constexpr int kParseTimeLimitMs = 1000;
 // The site's pages nest some twenty elements deep; the document model's walks
 // recurse, so a deeper page is refused.
 inline constexpr int kMaxNesting = 400;
+// The site's pages name one frame at most, and each name becomes a browser of
+// its own: a page that names more frames than this is refused.
+inline constexpr int kMaxNamedFrames = 32;
 
 class PageModel;
 
@@ -32,8 +35,9 @@ class HtmlDocument : public Document {
 public:
     enum class Refusal {
         None,
-        TooComplex,  // past the time, memory or nesting limit
-        Cancelled,   // `cancelled` was set while it was built
+        TooComplex,     // past the time, memory or nesting limit
+        TooManyFrames,  // more named frames than kMaxNamedFrames
+        Cancelled,      // `cancelled` was set while it was built
     };
 
     // `cancelled`, where given, ends the work early once it is set.
@@ -43,7 +47,7 @@ public:
     Form* form(const QString& name) const override;
     QString bodyText() const override;
     QString bodyHtml() const override;
-    // The names of the page's frames, in document order.
+    // The names of the page's frames, each once, in document order.
     QStringList frameNames() const;
     // Why the page was refused; a refused document is empty.
     Refusal refusal() const;
