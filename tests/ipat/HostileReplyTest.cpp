@@ -173,5 +173,20 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
     }
 }
 
+// A site that waits before each of its redirects: the navigation, its
+// redirects included, ends at its one deadline.
+TEST(HostileReplyTest, ARedirectChainEndsWithinTheNavigationsDeadline) {
+    test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
+    HostileLoad l(Fault::SlowRedirects, 0);
+    ASSERT_TRUE(l.listening);
+    const QDateTime begun = clock.now();
+    EXPECT_TRUE(l.load());
+    EXPECT_EQ(l.browser.failure(), web::LoadFailure::TimedOut);
+    // The first redirect came after 35 s and was followed; the second never came.
+    EXPECT_EQ(l.site.requests().size(), 2);
+    EXPECT_GT(begun.msecsTo(clock.now()), web::kExchangeDeadlineMs);
+    EXPECT_LT(begun.msecsTo(clock.now()), web::kExchangeDeadlineMs + 5'000);
+}
+
 }  // namespace
 }  // namespace koravel

@@ -1,5 +1,6 @@
 #include "tools/sim/IpatSite.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/text/Cp932.h"
 
 #include <QDate>
@@ -228,7 +229,8 @@ void IpatSite::serve(QSslSocket* s) {
     const int n = ++counts_[r.path];
 
     Fault fault = Fault::None;
-    if (r.path == scenario_.faultPath && n == scenario_.faultOccurrence)
+    if (r.path == scenario_.faultPath &&
+        (n == scenario_.faultOccurrence || (scenario_.fault == Fault::SlowRedirects && n > scenario_.faultOccurrence)))
         fault = scenario_.fault;
     int status = 200;
     QByteArray html;
@@ -301,7 +303,8 @@ void keepWriting(QSslSocket* s, int intervalMs, std::function<QByteArray()> next
 const char* const kFaultNames[] = {"",           "http500",        "reset",          "never-complete", "redirect",
                                    "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
                                    "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle",
-                                   "many-elements", "many-forms", "many-frames", "slow-to-parse"};
+                                   "many-elements", "many-forms", "many-frames", "slow-to-parse",
+                                   "slow-redirects"};
 
 }  // namespace
 
@@ -387,6 +390,21 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
         s->write(head + "Content-Length: " + QByteArray::number(html.size() + 1000) + "\r\n\r\n" + html);
         s->disconnectFromHost();
         return true;
+    case Fault::SlowRedirects: {
+        const QDateTime due = Now().addMSecs(kSlowRedirectMs);
+        const QByteArray location =
+            scenario_.faultPath.toUtf8() + "?hop=" + QByteArray::number(counts_.value(scenario_.faultPath));
+        auto* timer = new QTimer(s);
+        QObject::connect(timer, &QTimer::timeout, s, [s, timer, due, location] {
+            if (Now() < due)
+                return;
+            timer->stop();
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+        timer->start(5);
+        return true;
+    }
     case Fault::Trickle: {
         s->write(head + "Content-Length: " + QByteArray::number(html.size()) + "\r\n\r\n");
         auto at = std::make_shared<qsizetype>(0);

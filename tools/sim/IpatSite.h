@@ -84,7 +84,12 @@ public:
         ManyForms,        // 100,000 small forms of one control each
         ManyFrames,       // 75,000 frames of names of their own
         SlowToParse,      // 40,000 formatting elements left open: the parser needs seconds for them
+        // From the n-th request to the path on, each answered after kSlowRedirectMs
+        // on the program's clock with a redirect to the same path.
+        SlowRedirects,
     };
+    // How long a SlowRedirects answer waits before its redirect.
+    static constexpr qint64 kSlowRedirectMs = 35'000;
     // The name of a fault as ipat-sim's --fault takes it ("" for an unknown name).
     static Fault FaultNamed(const QString& name);
     static QStringList FaultNames();

@@ -1,5 +1,6 @@
 #include "platform/web/HeadlessBrowser.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/web/HtmlDocument.h"
 #include "platform/web/HttpExchange.h"
 
@@ -193,8 +194,11 @@ void HeadlessBrowser::load(const QUrl& url, const QByteArray& postData, const QL
     failure_ = LoadFailure::None;
     status_ = 0;
     location_ = url;
+    // The redirects of a navigation share its deadline.
+    if (redirects == 0)
+        deadline_ = Now().addMSecs(kExchangeDeadlineMs);
     auto* e = new HttpExchange(url, post ? "POST" : "GET", headers, post ? postData : QByteArray(),
-                               group_.sslConfiguration(), group_.cookies(), this);
+                               group_.sslConfiguration(), group_.cookies(), deadline_, this);
     exchange_ = e;
     connect(e, &HttpExchange::done, this, [this, e, redirects] { finished(e, redirects); });
 }

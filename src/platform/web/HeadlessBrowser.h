@@ -2,6 +2,7 @@
 
 #include "platform/web/Browser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -96,6 +97,7 @@ private:
     std::unique_ptr<HtmlDocument> document_;
     QHash<QString, HeadlessBrowser*> frames_;
     QUrl location_;
+    QDateTime deadline_;  // of the present navigation, its redirects included
     bool busy_ = false;
     int readyState_ = READYSTATE_UNINITIALIZED;
     LoadFailure failure_ = LoadFailure::None;
