@@ -1,5 +1,5 @@
-// bench_pages: how long a page of the betting site holds the window's thread
-// while it is parsed into the document model: a page of dense table rows with
+// bench_pages: how long a page of the betting site takes to become a document
+// (on the worker thread that builds it): a page of dense table rows with
 // forms at the page limit and at a tenth of it, and the hostile pages the parser
 // refuses (200,000 nested elements, 200,000 unclosed formatting elements).
 //

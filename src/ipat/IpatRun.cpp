@@ -186,6 +186,9 @@ QString IpatPageFault(const web::Browser& browser) {
     case web::LoadFailure::TooComplex:
         why = QStringLiteral("サーバーのページが複雑すぎて読めません");
         break;
+    case web::LoadFailure::TooManyFrames:
+        why = QStringLiteral("サーバーのページのフレームが多すぎます");
+        break;
     case web::LoadFailure::Malformed:
         why = QStringLiteral("サーバーの応答が正しくありません");
         break;

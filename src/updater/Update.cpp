@@ -29,9 +29,6 @@ const QByteArray kPlanAdded = "added";
 const QByteArray kPlanReplaced = "replaced";
 constexpr int kWaitStepMs = 50;
 
-// The update archive: the program and its files pack into a few MiB; 64 MiB
-// leaves room for many versions of growth.
-constexpr qint64 kArchiveLimit = 64 * 1024 * 1024;
 // Its signature is 64 bytes; an error page of the server fits too.
 constexpr qint64 kSignatureLimit = 1024;
 // The whole archive at the limit over a slow line of 256 kbit/s takes about
@@ -396,7 +393,7 @@ Update::End Update::run() {
         installer.emplace(files_, setup_.programFolder, backupMade);
         view_.setMessage(kMsgExtracting);
         yield();
-        installer->stage(ReadLzh(archive));
+        installer->stage(ReadLzh(archive, kArchiveLimit));
         installer->place();
         if (files_.kind(at(kProgramFile)) != Kind::File)
             refuse(QStringLiteral("%1 がありません。").arg(kProgramFile));

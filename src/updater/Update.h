@@ -18,6 +18,9 @@ inline const QString kStagingFolder = QStringLiteral(".Koravel2_update");
 inline const QString kUpdaterLockFile = QStringLiteral("Koravel2vu.lock");
 inline const QString kArchivePath = QStringLiteral("/koravel2/upd/koravel2.lzh");
 inline const QString kSignatureSuffix = QStringLiteral(".sig");
+// The update archive: the program and its files pack into a few MiB; 64 MiB
+// leaves room for many versions of growth. Its members unpack to no more than this either.
+inline constexpr qint64 kArchiveLimit = 64 * 1024 * 1024;
 
 inline const QString kMsgDownloading = QStringLiteral("更新ファイルをダウンロードしています。");
 inline const QString kMsgExtracting = QStringLiteral("更新ファイルを解凍しています。");

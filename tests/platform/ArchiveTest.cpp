@@ -17,6 +17,9 @@ using koravel::sim::LzhWriter;
 
 namespace {
 
+// Far more than the sample unpacks to.
+constexpr qint64 kLimit = 1024 * 1024;
+
 QByteArray programBytes() {
     QByteArray b;
     for (int i = 0; i < 70000; ++i)
@@ -85,7 +88,7 @@ TEST(LzhWriterTest, AnIndependentReaderTestsAndExtractsWhatItWrites) {
 }
 
 TEST(ReadLzhTest, GivesEveryMemberAsWritten) {
-    const std::vector<ArchiveMember> m = ReadLzh(sample().symlink(QStringLiteral("link"), QStringLiteral("/etc/passwd")).bytes());
+    const std::vector<ArchiveMember> m = ReadLzh(sample().symlink(QStringLiteral("link"), QStringLiteral("/etc/passwd")).bytes(), kLimit);
     ASSERT_EQ(m.size(), 7u);
     EXPECT_EQ(m[0].path, QStringLiteral("Koravel2"));
     EXPECT_EQ(m[0].kind, ArchiveMember::Kind::File);
@@ -105,7 +108,7 @@ TEST(ReadLzhTest, GivesEveryMemberAsWritten) {
 
 TEST(ReadLzhTest, NamesThatLeaveTheFolderComeThroughForTheCallerToRefuse) {
     const std::vector<ArchiveMember> m =
-        ReadLzh(LzhWriter().file(QStringLiteral("../up.txt"), "x").file(QStringLiteral("/abs.txt"), "y").bytes());
+        ReadLzh(LzhWriter().file(QStringLiteral("../up.txt"), "x").file(QStringLiteral("/abs.txt"), "y").bytes(), kLimit);
     ASSERT_EQ(m.size(), 2u);
     EXPECT_TRUE(m[0].path.contains(QLatin1String(".."))) << m[0].path.toStdString();
     EXPECT_TRUE(m[1].path.startsWith(QLatin1Char('/'))) << m[1].path.toStdString();
@@ -132,7 +135,37 @@ TEST(ReadLzhTest, DamagedArchivesThrow) {
         {"end mark only", QByteArray(1, '\0')},
     };
     for (const auto& c : cases)
-        EXPECT_THROW(ReadLzh(c.bytes), Error) << c.name;
+        EXPECT_THROW(ReadLzh(c.bytes, kLimit), Error) << c.name;
+}
+
+TEST(ReadLzhTest, MembersThatUnpackPastTheLimitTogetherThrow) {
+    constexpr quint32 limit = 300000;  // several blocks of a packed member
+    const struct {
+        const char* name;
+        LzhWriter archive;
+        bool good;
+    } cases[] = {
+        {"stored, at the limit", LzhWriter().file(QStringLiteral("a"), QByteArray(limit, 'a')), true},
+        {"stored, a byte past", LzhWriter().file(QStringLiteral("a"), QByteArray(limit + 1, 'a')), false},
+        {"packed, at the limit", LzhWriter().fileLh5Run(QStringLiteral("a"), 'a', limit), true},
+        {"packed, a byte past", LzhWriter().fileLh5Run(QStringLiteral("a"), 'a', limit + 1), false},
+        {"two members, a byte past together",
+         LzhWriter().file(QStringLiteral("a"), QByteArray(limit / 2, 'a')).fileLh5Run(QStringLiteral("b"), 'a', limit / 2 + 1),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = c.archive.bytes();
+        if (!c.good) {
+            EXPECT_THROW(ReadLzh(bytes, limit), Error);
+            continue;
+        }
+        const std::vector<ArchiveMember> m = ReadLzh(bytes, limit);
+        ASSERT_EQ(m.size(), 1u);
+        EXPECT_EQ(m[0].data, QByteArray(limit, 'a'));
+    }
+    // The packed member is small: what it unpacks to is what counts.
+    EXPECT_LT(LzhWriter().fileLh5Run(QStringLiteral("a"), 'a', limit + 1).bytes().size(), 1000);
 }
 
 TEST(SignatureTest, OnlyTheSignatureOfTheseBytesUnderThisKeyPasses) {

@@ -1,9 +1,12 @@
 #include "platform/web/HeadlessBrowser.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/text/Cp932.h"
 #include "platform/web/HtmlDocument.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <semaphore>
 
 namespace koravel::web {
 namespace {
@@ -86,6 +89,85 @@ TEST(DocumentTest, APageNestedPastTheLimitIsRefused) {
     EXPECT_TRUE(past.refused());
     EXPECT_EQ(past.form(QStringLiteral("f")), nullptr);
     EXPECT_EQ(past.bodyText(), QString());
+}
+
+TEST(DocumentTest, EachFrameNameCountsOnceUpToTheLimit) {
+    const auto frames = [](int names, int copies) {
+        QString html = QStringLiteral("<html><body><form name=f></form>");
+        for (int copy = 0; copy < copies; ++copy)
+            for (int i = 0; i < names; ++i)
+                html += QStringLiteral("<iframe name=n%1></iframe>").arg(i);
+        return html + QStringLiteral("<iframe></iframe></body></html>");
+    };
+    const HtmlDocument within(frames(kMaxNamedFrames, 3), nullptr, QUrl());
+    EXPECT_FALSE(within.refused());
+    EXPECT_EQ(within.frameNames().size(), qsizetype(kMaxNamedFrames));
+    EXPECT_EQ(within.frameNames().value(1), QStringLiteral("n1"));
+    const HtmlDocument past(frames(kMaxNamedFrames + 1, 1), nullptr, QUrl());
+    EXPECT_EQ(past.refusal(), HtmlDocument::Refusal::TooManyFrames);
+    EXPECT_TRUE(past.frameNames().isEmpty());
+    EXPECT_EQ(past.form(QStringLiteral("f")), nullptr);
+}
+
+// Holds each build on its worker until the test lets it go on.
+class GateBuilder : public PageBuilder {
+public:
+    GateBuilder() { SetPageBuilder(this); }
+    ~GateBuilder() override { SetPageBuilder(nullptr); }
+    std::unique_ptr<HtmlDocument> build(const PageSource& page, Browser* owner,
+                                        const std::atomic<bool>& cancelled) override {
+        entered.release();
+        const bool let = go.try_acquire_for(std::chrono::seconds(60));
+        auto document = let ? PageBuilder::build(page, owner, cancelled) : nullptr;
+        left.release();
+        return document;
+    }
+    // Lets one build go on once it has begun, and waits for its end.
+    bool pass() {
+        if (!entered.try_acquire_for(std::chrono::seconds(60)))
+            return false;
+        go.release();
+        return left.try_acquire_for(std::chrono::seconds(60));
+    }
+    std::binary_semaphore entered{0}, go{0}, left{0};
+};
+
+TEST(PendingPageTest, TheDocumentComesBackOnTheAskingThreadUnlessCancelled) {
+    GateBuilder gate;
+    QObject context;
+    const PageSource page{"<form name=f><input type=hidden name=h value=1></form>", "text/html; charset=utf-8", QUrl()};
+
+    std::unique_ptr<HtmlDocument> got;
+    QThread* on = nullptr;
+    auto pending = PendingPage::Start(page, nullptr, &context, [&](std::unique_ptr<HtmlDocument> d) {
+        got = std::move(d);
+        on = QThread::currentThread();
+    });
+    ASSERT_TRUE(gate.pass());
+    EXPECT_TRUE(WaitUntil([&] { return got != nullptr; }, 60'000, 5));
+    EXPECT_EQ(on, QThread::currentThread());
+    ASSERT_NE(got, nullptr);
+    EXPECT_NE(got->form(QStringLiteral("f")), nullptr);
+
+    // Called off while it is built, or once it is built but before it came back:
+    // it never comes back.
+    for (const bool built : {false, true}) {
+        SCOPED_TRACE(built ? "after the build" : "during the build");
+        bool called = false;
+        pending = PendingPage::Start(page, nullptr, &context, [&](std::unique_ptr<HtmlDocument>) { called = true; });
+        if (built) {
+            ASSERT_TRUE(gate.pass());
+            pending->cancel();
+        } else {
+            ASSERT_TRUE(gate.entered.try_acquire_for(std::chrono::seconds(60)));
+            pending->cancel();
+            gate.go.release();
+            ASSERT_TRUE(gate.left.try_acquire_for(std::chrono::seconds(60)));
+        }
+        for (int i = 0; i < 20; ++i)
+            DoEvents();
+        EXPECT_FALSE(called);
+    }
 }
 
 TEST(BrowserTest, AboutBlankAndRefusedAddresses) {

@@ -311,6 +311,11 @@ const UpdateCase kCases[] = {
          ASSERT_EQ(::symlink(QFile::encodeName(t.root.path()).constData(), QFile::encodeName(t.at(QStringLiteral("docs"))).constData()), 0);
      },
      kFailed, with(kBefore, {{"docs", "-> <root>"}}), true},
+    {"MembersUnpackingPastTheLimit",
+     [](UpdateTest& t) {
+         t.serve(LzhWriter().file(QStringLiteral("Koravel2"), "new program", 0755).fileLh5Run(QStringLiteral("big.dat"), 'x', kArchiveLimit).bytes());
+     },
+     kFailed, kBefore, true},
     {"MemberNamedKdMdb",
      [](UpdateTest& t) {
          t.serve(LzhWriter().file(QStringLiteral("Koravel2"), "new program", 0755).file(QStringLiteral("kd.mdb"), "empty database").bytes());

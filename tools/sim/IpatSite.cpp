@@ -1,5 +1,6 @@
 #include "tools/sim/IpatSite.h"
 
+#include "platform/sys/Clock.h"
 #include "platform/text/Cp932.h"
 
 #include <QDate>
@@ -228,7 +229,8 @@ void IpatSite::serve(QSslSocket* s) {
     const int n = ++counts_[r.path];
 
     Fault fault = Fault::None;
-    if (r.path == scenario_.faultPath && n == scenario_.faultOccurrence)
+    if (r.path == scenario_.faultPath &&
+        (n == scenario_.faultOccurrence || (scenario_.fault == Fault::SlowRedirects && n > scenario_.faultOccurrence)))
         fault = scenario_.fault;
     int status = 200;
     QByteArray html;
@@ -300,7 +302,9 @@ void keepWriting(QSslSocket* s, int intervalMs, std::function<QByteArray()> next
 
 const char* const kFaultNames[] = {"",           "http500",        "reset",          "never-complete", "redirect",
                                    "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
-                                   "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle"};
+                                   "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle",
+                                   "many-elements", "many-forms", "many-frames", "slow-to-parse",
+                                   "slow-redirects"};
 
 }  // namespace
 
@@ -316,6 +320,32 @@ QStringList IpatSite::FaultNames() {
     for (size_t i = 1; i < std::size(kFaultNames); ++i)
         names << QString::fromLatin1(kFaultNames[i]);
     return names;
+}
+
+QByteArray IpatSite::HardPage(Fault fault, int count) {
+    struct Shape {
+        Fault fault;
+        int count;
+        const char* piece;  // "%1" stands for the piece's number (base 36, to keep the page small)
+    };
+    static const Shape shapes[] = {
+        {Fault::DeepNesting, 200000, "<div>"},
+        {Fault::ManyElements, 200000, "<i></i>"},
+        {Fault::ManyForms, 100000, "<form><input></form>"},
+        {Fault::ManyFrames, 75000, "<iframe name=%1></iframe>"},
+        {Fault::SlowToParse, 40000, "<b id=%1>x"},
+    };
+    for (const Shape& shape : shapes) {
+        if (shape.fault != fault)
+            continue;
+        const QByteArray piece(shape.piece);
+        const qsizetype at = piece.indexOf("%1");
+        QByteArray page = "<html><body>";
+        for (int i = 0, n = count > 0 ? count : shape.count; i < n; ++i)
+            page += at < 0 ? piece : piece.left(at) + QByteArray::number(i, 36) + piece.mid(at + 2);
+        return page;
+    }
+    return {};
 }
 
 bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) {
@@ -346,10 +376,12 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
         s->write(head + "Content-Length: " + QByteArray::number(50 * 1024 * 1024) + "\r\n\r\n" + html);
         keepWriting(s, 1, [filler] { return filler; });
         return true;
-    case Fault::DeepNesting: {
-        QByteArray page = "<html><body>";
-        for (int i = 0; i < 200000; ++i)
-            page += "<div>";
+    case Fault::DeepNesting:
+    case Fault::ManyElements:
+    case Fault::ManyForms:
+    case Fault::ManyFrames:
+    case Fault::SlowToParse: {
+        const QByteArray page = HardPage(fault, scenario_.faultCount);
         s->write(head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page);
         s->disconnectFromHost();
         return true;
@@ -358,6 +390,21 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
         s->write(head + "Content-Length: " + QByteArray::number(html.size() + 1000) + "\r\n\r\n" + html);
         s->disconnectFromHost();
         return true;
+    case Fault::SlowRedirects: {
+        const QDateTime due = Now().addMSecs(kSlowRedirectMs);
+        const QByteArray location =
+            scenario_.faultPath.toUtf8() + "?hop=" + QByteArray::number(counts_.value(scenario_.faultPath));
+        auto* timer = new QTimer(s);
+        QObject::connect(timer, &QTimer::timeout, s, [s, timer, due, location] {
+            if (Now() < due)
+                return;
+            timer->stop();
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+        });
+        timer->start(5);
+        return true;
+    }
     case Fault::Trickle: {
         s->write(head + "Content-Length: " + QByteArray::number(html.size()) + "\r\n\r\n");
         auto at = std::make_shared<qsizetype>(0);

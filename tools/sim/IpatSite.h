@@ -79,10 +79,22 @@ public:
         DeepNesting,      // a page of 200,000 nested elements (1.2 MB)
         ShortBody,        // fewer bytes than the length says, then the close
         Trickle,          // one byte of the page every half second
+        // Pages under the size limit that are hard to read (counts: faultCount where set):
+        ManyElements,     // 200,000 empty elements side by side
+        ManyForms,        // 100,000 small forms of one control each
+        ManyFrames,       // 75,000 frames of names of their own
+        SlowToParse,      // 40,000 formatting elements left open: the parser needs seconds for them
+        // From the n-th request to the path on, each answered after kSlowRedirectMs
+        // on the program's clock with a redirect to the same path.
+        SlowRedirects,
     };
+    // How long a SlowRedirects answer waits before its redirect.
+    static constexpr qint64 kSlowRedirectMs = 35'000;
     // The name of a fault as ipat-sim's --fault takes it ("" for an unknown name).
     static Fault FaultNamed(const QString& name);
     static QStringList FaultNames();
+    // The page a hard-page fault answers with (`count`: its elements, forms or frames, 0 for the fault's own).
+    static QByteArray HardPage(Fault fault, int count = 0);
     // How an answer's end is marked: its length, chunks, or the connection's close.
     enum class Framing { Length, Chunked, UntilClose };
     struct Scenario {
@@ -102,6 +114,7 @@ public:
         Fault fault = Fault::None;
         bool faultAfterAccept = false;
         QString redirectTo;  // the address a Redirect fault sends the browser to
+        int faultCount = 0;  // the elements, forms or frames of a hard page (0: the fault's own)
         Framing framing = Framing::Length;
 
         // The balance page's rows: title cell and value cell as the page writes them.

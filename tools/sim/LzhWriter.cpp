@@ -74,6 +74,42 @@ QByteArray lh5Literals(const QByteArray& data) {
     return w.finish();
 }
 
+// -lh5- blocks of one byte repeated: the byte once, then matches of 256 that
+// copy the byte before, then the byte for what is left, one bit each. Every
+// block carries the same tables: the code-length code has two codes of one bit,
+// 2 (a run of 20 to 531 zero lengths, nine bits follow) and 3 (length 1); of the
+// 510 literal and length codes only the byte ('0') and the match of 256 ('1')
+// have a length; the position table is a single code, 0: the byte just before.
+QByteArray lh5Run(char byte, quint32 count) {
+    const unsigned b = static_cast<unsigned char>(byte);  // from 20 up
+    const quint32 matches = count > 0 ? (count - 1) / 256 : 0;
+    const quint32 codes = count > 0 ? 1 + matches + (count - 1) % 256 : 0;
+    BitWriter w;
+    for (quint32 at = 0; at < codes; at += 0xffff) {
+        const quint32 n = std::min<quint32>(0xffff, codes - at);
+        w.put(n, 16);
+        w.put(4, 5), w.put(0, 3), w.put(0, 3), w.put(1, 3), w.put(0, 2), w.put(1, 3);
+        w.put(510, 9);
+        w.put(0, 1), w.put(b - 20, 9), w.put(1, 1);
+        w.put(0, 1), w.put(508 - b - 20, 9), w.put(1, 1);
+        w.put(0, 4), w.put(0, 4);
+        for (quint32 i = at; i < at + n; ++i)
+            w.put(i >= 1 && i <= matches ? 1 : 0, 1);
+    }
+    return w.finish();
+}
+
+// LhaCrc16 of `count` copies of `byte`, a byte at a time through a table.
+quint16 runCrc16(char byte, quint32 count) {
+    quint16 table[256];
+    for (unsigned i = 0; i < 256; ++i)
+        table[i] = LhaCrc16(QByteArray(1, char(i)));
+    quint16 crc = 0;
+    for (quint32 i = 0; i < count; ++i)
+        crc = quint16(table[(crc ^ static_cast<unsigned char>(byte)) & 0xff] ^ (crc >> 8));
+    return crc;
+}
+
 }  // namespace
 
 quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
@@ -86,22 +122,28 @@ quint16 LhaCrc16(const QByteArray& data, quint16 crc) {
 }
 
 LzhWriter& LzhWriter::file(const QString& path, const QByteArray& data, unsigned mode) {
-    members_.push_back({path, data, "-lh0-", data, mode ? (kIfReg | (mode & 07777)) : 0u, {}});
+    members_.push_back({path, data, "-lh0-", quint32(data.size()), LhaCrc16(data), mode ? (kIfReg | (mode & 07777)) : 0u, {}});
     return *this;
 }
 
 LzhWriter& LzhWriter::fileLh5(const QString& path, const QByteArray& data, unsigned mode) {
-    members_.push_back({path, lh5Literals(data), "-lh5-", data, mode ? (kIfReg | (mode & 07777)) : 0u, {}});
+    members_.push_back(
+        {path, lh5Literals(data), "-lh5-", quint32(data.size()), LhaCrc16(data), mode ? (kIfReg | (mode & 07777)) : 0u, {}});
+    return *this;
+}
+
+LzhWriter& LzhWriter::fileLh5Run(const QString& path, char byte, quint32 count) {
+    members_.push_back({path, lh5Run(byte, count), "-lh5-", count, runCrc16(byte, count), 0u, {}});
     return *this;
 }
 
 LzhWriter& LzhWriter::folder(const QString& path) {
-    members_.push_back({path, {}, "-lhd-", {}, kIfDir | 0755, {}});
+    members_.push_back({path, {}, "-lhd-", 0, 0, kIfDir | 0755, {}});
     return *this;
 }
 
 LzhWriter& LzhWriter::symlink(const QString& path, const QString& target) {
-    members_.push_back({path, {}, "-lhd-", {}, kIfLnk | 0777, target});
+    members_.push_back({path, {}, "-lhd-", 0, 0, kIfLnk | 0777, target});
     return *this;
 }
 
@@ -125,11 +167,11 @@ QByteArray LzhWriter::header(const Member& m) {
     le16(h, 0);  // total header size, patched below
     h.append(m.method);
     le32(h, quint32(m.data.size()));
-    le32(h, quint32(m.original.size()));
+    le32(h, m.size);
     le32(h, kStamp);
     h.append(char(0x20));  // MS-DOS attribute: archive
     h.append(char(2));     // header level
-    le16(h, LhaCrc16(m.original));
+    le16(h, m.crc);
     h.append(m.mode ? 'U' : 'M');
     le16(h, 0);  // size of the first extended header
 

@@ -15,6 +15,10 @@ public:
     // written into the header (0 leaves it out, as an MS-DOS archiver does).
     LzhWriter& file(const QString& path, const QByteArray& data, unsigned mode = 0);
     LzhWriter& fileLh5(const QString& path, const QByteArray& data, unsigned mode = 0);
+    // A file of `count` copies of one byte (from 20 up) in "-lh5-", coded as
+    // matches of 256 bytes at a bit each: a small archive that unpacks to a
+    // great size.
+    LzhWriter& fileLh5Run(const QString& path, char byte, quint32 count);
     LzhWriter& folder(const QString& path);
     LzhWriter& symlink(const QString& path, const QString& target);
 
@@ -26,7 +30,8 @@ private:
         QString path;
         QByteArray data;    // as stored in the archive
         QByteArray method;
-        QByteArray original;  // before coding
+        quint32 size = 0;   // before coding
+        quint16 crc = 0;    // of the bytes before coding
         unsigned mode = 0;
         QString linkTarget;
     };

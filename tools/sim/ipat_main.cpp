@@ -1,6 +1,6 @@
 // ipat-sim: the betting-site fake over TLS on 127.0.0.1, for the demo.
 //   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--account-port N]
-//            [--record FILE] [--notice] [--fault NAME --fault-path PATH [--fault-occurrence N]]
+//            [--record FILE] [--notice] [--fault NAME --fault-path PATH [--fault-occurrence N] [--fault-count N]]
 // --fault: answers the n-th request to PATH with that fault, for showing how the
 // program meets a broken or hostile site (names: ipat-sim --help).
 // Makes a test CA and the site's certificate in DIR (DIR/ca.pem is the CA the
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     p.addOption({QStringLiteral("fault"), QStringLiteral("answer with a fault: ") + faults, QStringLiteral("NAME")});
     opt("fault-path", "the path whose request gets the fault", "PATH", "/");
     opt("fault-occurrence", "which request to that path (1-based)", "N", "1");
+    opt("fault-count", "the elements, forms or frames of a hard page (0: the fault's own)", "N", "0");
     p.addHelpOption();
     p.process(app);
     if (!p.isSet(QStringLiteral("certs"))) {
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
         }
         site.scenario().faultPath = p.value(QStringLiteral("fault-path"));
         site.scenario().faultOccurrence = p.value(QStringLiteral("fault-occurrence")).toInt();
+        site.scenario().faultCount = p.value(QStringLiteral("fault-count")).toInt();
     }
     const QString record = p.value(QStringLiteral("record"));
     QObject::connect(&site, &koravel::sim::IpatSite::recorded, &site, [&site, record] {

@@ -31,7 +31,7 @@ QString entryPath(archive_entry* e) {
 
 }  // namespace
 
-std::vector<ArchiveMember> ReadLzh(const QByteArray& bytes) {
+std::vector<ArchiveMember> ReadLzh(const QByteArray& bytes, qint64 unpackedLimit) {
     std::unique_ptr<archive, ArchiveFree> a(archive_read_new());
     if (!a)
         fail(nullptr, QStringLiteral("メモリ不足"));
@@ -42,6 +42,11 @@ std::vector<ArchiveMember> ReadLzh(const QByteArray& bytes) {
         fail(a.get(), QStringLiteral("形式"));
 
     std::vector<ArchiveMember> members;
+    qint64 unpacked = 0;
+    const auto checkRoomFor = [&](qint64 size) {
+        if (size > unpackedLimit - unpacked)
+            fail(nullptr, QStringLiteral("展開後の大きさが上限を超えます"));
+    };
     for (;;) {
         archive_entry* e = nullptr;
         const int r = archive_read_next_header(a.get(), &e);
@@ -63,6 +68,10 @@ std::vector<ArchiveMember> ReadLzh(const QByteArray& bytes) {
         if (archive_entry_hardlink(e))
             m.kind = ArchiveMember::Kind::Link;
         if (m.kind == ArchiveMember::Kind::File) {
+            // The size the header states is checked first, then what the member
+            // really unpacks to, as it comes.
+            if (archive_entry_size_is_set(e))
+                checkRoomFor(archive_entry_size(e));
             char buffer[65536];
             for (;;) {
                 const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
@@ -70,6 +79,8 @@ std::vector<ArchiveMember> ReadLzh(const QByteArray& bytes) {
                     fail(a.get(), m.path);
                 if (n == 0)
                     break;
+                checkRoomFor(n);
+                unpacked += n;
                 m.data.append(buffer, qsizetype(n));
             }
         }

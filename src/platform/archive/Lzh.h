@@ -20,8 +20,9 @@ struct ArchiveMember {
 
 // Reads every member of an LZH archive held in memory (any method the
 // archive library decodes: -lh0- to -lh7-, -lzs-, -lz5-, folders and links).
-// A damaged or truncated archive, a bad CRC or any member that cannot be read
-// throws; nothing is returned half-read.
-std::vector<ArchiveMember> ReadLzh(const QByteArray& archive);
+// A damaged or truncated archive, a bad CRC, any member that cannot be read or
+// members that unpack to more than `unpackedLimit` bytes together throw;
+// nothing is returned half-read.
+std::vector<ArchiveMember> ReadLzh(const QByteArray& archive, qint64 unpackedLimit);
 
 }  // namespace koravel

@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <iconv.h>
-#include <mutex>
 
 namespace koravel {
 
 namespace {
 
-// One converter per direction, reset before each use.
+// One converter per direction and thread, reset before each use: a page decoded
+// off the window's thread and the window's own conversions never wait for each other.
 class Converter {
 public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -21,7 +21,6 @@ public:
 
     // Converts `in`; on input it cannot take it writes `bad` and skips what `skipOf` says.
     QByteArray run(const char* data, size_t size, const QByteArray& bad, size_t (*skipOf)(const char*, size_t)) {
-        std::lock_guard<std::mutex> lock(mutex_);
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
         QByteArray out;
         out.resize(qsizetype(size * 2 + 16));
@@ -59,16 +58,15 @@ public:
 
 private:
     iconv_t cd_;
-    std::mutex mutex_;
 };
 
 Converter& toSjis() {
-    static Converter c("CP932", "UTF-16LE");
+    thread_local Converter c("CP932", "UTF-16LE");
     return c;
 }
 
 Converter& fromSjis() {
-    static Converter c("UTF-16LE", "CP932");
+    thread_local Converter c("UTF-16LE", "CP932");
     return c;
 }
 

@@ -72,6 +72,7 @@ enum class LoadFailure {
     HttpStatus,   // the site answered with a status of 400 or more
     TooLarge,     // the answer went past its size limit
     TooComplex,   // the page could not be read within its time and nesting limits
+    TooManyFrames, // the page names more frames than a page may open
     Malformed,    // the answer was not HTTP
     TimedOut,     // the answer did not end within its time limit
 };

@@ -1,5 +1,7 @@
 #include "platform/web/EngineBrowser.h"
 
+#include "platform/web/HtmlDocument.h"
+
 #include <QPointer>
 #include <QSslSocket>
 #include <QTimer>
@@ -11,6 +13,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestInfo>
+#include <utility>
 
 namespace koravel::web {
 
@@ -129,7 +132,22 @@ EngineBrowser::EngineBrowser(BrowserGroup& group, QWebEngineProfile* profile, QW
             [this](const QWebEngineCertificateError& e) { certificate(e); });
 }
 
-EngineBrowser::~EngineBrowser() { group_.forget(this); }
+EngineBrowser::~EngineBrowser() {
+    cancelBuild();
+    group_.forget(this);
+    DisposeDocument(std::move(document_));
+}
+
+void EngineBrowser::cancelBuild() {
+    if (pending_) {
+        pending_->cancel();
+        pending_.reset();
+    }
+}
+
+void EngineBrowser::replaceDocument(std::unique_ptr<Document> document) {
+    DisposeDocument(std::exchange(document_, std::move(document)));
+}
 
 void EngineBrowser::checkAbandoned() const {
     if (abandoned_)
@@ -139,6 +157,7 @@ void EngineBrowser::checkAbandoned() const {
 void EngineBrowser::abandon() {
     abandoned_ = true;
     deferred_.reset();
+    cancelBuild();
     ++generation_;
     page()->triggerAction(QWebEnginePage::Stop);
 }
@@ -177,12 +196,13 @@ void EngineBrowser::navigate(const QString& url, int /*flags*/, const QString& t
 
     const QUrl address = location_.isEmpty() || isBlank(location_) ? QUrl(url) : location_.resolved(QUrl(url));
     ++generation_;
+    cancelBuild();
     failure_ = LoadFailure::None;
     status_ = 0;
     location_ = address;
     deferred_.reset();
     if (!isBlank(address) && !group_.isAllowed(address)) {
-        document_ = ParseHtml(failurePage(LoadFailure::Refused), this);
+        replaceDocument(ParseHtml(failurePage(LoadFailure::Refused), this));
         failure_ = LoadFailure::Refused;
         busy_ = false;
         readyState_ = READYSTATE_COMPLETE;
@@ -248,8 +268,9 @@ void EngineBrowser::finished(const QUrl& url, bool ok, int status, bool httpErro
         return;
     }
     ++generation_;
+    cancelBuild();
     const LoadFailure why = httpError ? LoadFailure::HttpStatus : LoadFailure::Connection;
-    document_ = ParseHtml(failurePage(why), this);
+    replaceDocument(ParseHtml(failurePage(why), this));
     failure_ = why;
     status_ = httpError ? status : 0;
     busy_ = false;
@@ -262,10 +283,21 @@ void EngineBrowser::snapshot() {
     page()->toHtml([self, generation](const QString& html) {
         if (!self || self->abandoned_ || generation != self->generation_)
             return;
-        self->document_ = ParseHtml(html, self.data());
-        self->location_ = self->url();
-        self->busy_ = false;
-        self->readyState_ = READYSTATE_COMPLETE;
+        // Built off the window's thread, like the headless browser's pages.
+        EngineBrowser* b = self.data();
+        b->cancelBuild();
+        b->pending_ = PendingPage::Start({html.toUtf8(), "text/html; charset=utf-8", QUrl()}, b, b,
+                                         [b, generation](std::unique_ptr<HtmlDocument> document) {
+                                             b->pending_.reset();
+                                             if (b->abandoned_ || generation != b->generation_) {
+                                                 DisposeDocument(std::move(document));
+                                                 return;
+                                             }
+                                             b->replaceDocument(std::move(document));
+                                             b->location_ = b->url();
+                                             b->busy_ = false;
+                                             b->readyState_ = READYSTATE_COMPLETE;
+                                         });
     });
 }
 

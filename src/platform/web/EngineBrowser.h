@@ -13,6 +13,8 @@ class QWebEngineCertificateError;
 
 namespace koravel::web {
 
+class PendingPage;
+
 // Thrown by a browser that was closed while a run still drives it.
 class BrowserClosed : public std::exception {
 public:
@@ -76,9 +78,13 @@ private:
     void snapshot();
     void certificate(const QWebEngineCertificateError& error);
     void checkAbandoned() const;
+    void cancelBuild();
+    // Shows `document` in place of the present one.
+    void replaceDocument(std::unique_ptr<Document> document);
 
     BrowserGroup& group_;
     std::unique_ptr<Document> document_;
+    std::shared_ptr<PendingPage> pending_;  // the page being built off the window's thread
     QUrl location_;
     PageLoads loads_;
     std::optional<QWebEngineHttpRequest> deferred_;  // asked for while an earlier load was open

@@ -1,6 +1,6 @@
 #include "platform/web/HeadlessBrowser.h"
 
-#include "platform/text/Cp932.h"
+#include "platform/sys/Clock.h"
 #include "platform/web/HtmlDocument.h"
 #include "platform/web/HttpExchange.h"
 
@@ -9,6 +9,7 @@
 #include <QNetworkCookieJar>
 #include <QSslCertificate>
 #include <QSslSocket>
+#include <utility>
 
 namespace koravel::web {
 
@@ -127,21 +128,6 @@ LoadFailure failureOf(HttpExchange::Why why) {
     return LoadFailure::Connection;
 }
 
-QString decodePage(const QByteArray& bytes, const QByteArray& contentType) {
-    QByteArray charset = contentType.toLower();
-    const qsizetype at = charset.indexOf("charset=");
-    charset = at >= 0 ? charset.mid(at + 8).trimmed() : QByteArray();
-    if (charset.isEmpty()) {
-        const QByteArray head = bytes.left(2048).toLower();
-        const qsizetype meta = head.indexOf("charset=");
-        if (meta >= 0)
-            charset = head.mid(meta + 8, 12);
-    }
-    if (charset.startsWith("utf-8") || charset.startsWith("\"utf-8"))
-        return QString::fromUtf8(bytes);
-    return FromCp932(bytes);  // the site's code page
-}
-
 }  // namespace
 
 HeadlessBrowser::HeadlessBrowser(BrowserGroup& group, QObject* parent)
@@ -152,6 +138,7 @@ HeadlessBrowser::~HeadlessBrowser() {
     group_.forget(this);
     for (HeadlessBrowser* f : std::as_const(frames_))
         delete f;
+    DisposeDocument(std::move(document_));
 }
 
 Document& HeadlessBrowser::document() const { return *document_; }
@@ -179,6 +166,10 @@ void HeadlessBrowser::navigate(const QString& url, int /*flags*/, const QString&
 }
 
 void HeadlessBrowser::abortLoad() {
+    if (pending_) {
+        pending_->cancel();
+        pending_.reset();
+    }
     if (HttpExchange* e = exchange_) {
         exchange_ = nullptr;
         e->disconnect(this);
@@ -191,7 +182,7 @@ void HeadlessBrowser::load(const QUrl& url, const QByteArray& postData, const QL
                            int redirects) {
     abortLoad();
     if (url.toString() == QLatin1String("about:blank")) {
-        show(url, QByteArray(), QByteArray());
+        present(url, std::make_unique<HtmlDocument>(QString(), this, url));
         return;
     }
     if (!group_.isAllowed(url)) {
@@ -203,8 +194,11 @@ void HeadlessBrowser::load(const QUrl& url, const QByteArray& postData, const QL
     failure_ = LoadFailure::None;
     status_ = 0;
     location_ = url;
+    // The redirects of a navigation share its deadline.
+    if (redirects == 0)
+        deadline_ = Now().addMSecs(kExchangeDeadlineMs);
     auto* e = new HttpExchange(url, post ? "POST" : "GET", headers, post ? postData : QByteArray(),
-                               group_.sslConfiguration(), group_.cookies(), this);
+                               group_.sslConfiguration(), group_.cookies(), deadline_, this);
     exchange_ = e;
     connect(e, &HttpExchange::done, this, [this, e, redirects] { finished(e, redirects); });
 }
@@ -231,27 +225,38 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
             return;
         }
     }
-    show(e->url(), e->body(), e->header("content-type"));
-    if (failure_ != LoadFailure::None)
+    // The page becomes a document off the window's thread; the browser stays
+    // busy until it comes back.
+    const QUrl url = e->url();
+    location_ = url;
+    pending_ = PendingPage::Start({e->body(), e->header("content-type"), url}, this, this,
+                                  [this, url, status](std::unique_ptr<HtmlDocument> document) {
+                                      pending_.reset();
+                                      built(url, std::move(document), status);
+                                  });
+}
+
+void HeadlessBrowser::built(const QUrl& url, std::unique_ptr<HtmlDocument> document, int status) {
+    if (document->refused()) {
+        const bool frames = document->refusal() == HtmlDocument::Refusal::TooManyFrames;
+        DisposeDocument(std::move(document));
+        showFailure(url, frames ? LoadFailure::TooManyFrames : LoadFailure::TooComplex);
         return;
+    }
+    present(url, std::move(document));
     status_ = status;
     if (status >= 400)
         failure_ = LoadFailure::HttpStatus;
 }
 
-void HeadlessBrowser::show(const QUrl& url, const QByteArray& html, const QByteArray& contentType) {
+void HeadlessBrowser::present(const QUrl& url, std::unique_ptr<HtmlDocument> document) {
     location_ = url;
-    document_ = std::make_unique<HtmlDocument>(decodePage(html, contentType), this, url);
-    if (document_->refused()) {
-        showFailure(url, LoadFailure::TooComplex);
-        return;
-    }
+    DisposeDocument(std::exchange(document_, std::move(document)));
     for (HeadlessBrowser* f : std::as_const(frames_))
         delete f;
     frames_.clear();
     for (const QString& name : document_->frameNames())
-        if (!frames_.contains(name))
-            frames_.insert(name, new HeadlessBrowser(group_, this));
+        frames_.insert(name, new HeadlessBrowser(group_, this));
     failure_ = LoadFailure::None;
     status_ = 0;
     busy_ = false;
@@ -259,7 +264,7 @@ void HeadlessBrowser::show(const QUrl& url, const QByteArray& html, const QByteA
 }
 
 void HeadlessBrowser::showFailure(const QUrl& url, LoadFailure why) {
-    show(url, failurePage(why).toUtf8(), "text/html; charset=utf-8");
+    present(url, std::make_unique<HtmlDocument>(failurePage(why), this, url));
     failure_ = why;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/web/Browser.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ namespace koravel::web {
 class HeadlessBrowser;
 class HtmlDocument;
 class HttpExchange;
+class PendingPage;
 
 // The browsers of one operation window: what they share (cookies, TLS settings),
 // the addresses they may reach and the window names they carry.
@@ -59,7 +61,8 @@ private:
 };
 
 // A browser without a view: one TLS connection per request (never sent again by
-// itself, whatever happens to the connection), gumbo builds the document.
+// itself, whatever happens to the connection); gumbo builds the document on a
+// worker thread, and the browser stays busy until it is shown.
 class HeadlessBrowser : public QObject, public Browser {
     Q_OBJECT
 public:
@@ -82,15 +85,19 @@ private:
     void load(const QUrl& url, const QByteArray& postData, const QList<QByteArray>& headers, bool post,
               int redirects);
     void finished(HttpExchange* exchange, int redirects);
-    void show(const QUrl& url, const QByteArray& html, const QByteArray& contentType);
+    void built(const QUrl& url, std::unique_ptr<HtmlDocument> document, int status);
+    // Shows a finished document (about:blank and the failure pages are made here).
+    void present(const QUrl& url, std::unique_ptr<HtmlDocument> document);
     void showFailure(const QUrl& url, LoadFailure why);
     void abortLoad();
 
     BrowserGroup& group_;
     QPointer<HttpExchange> exchange_;
+    std::shared_ptr<PendingPage> pending_;  // the page being built off the window's thread
     std::unique_ptr<HtmlDocument> document_;
     QHash<QString, HeadlessBrowser*> frames_;
     QUrl location_;
+    QDateTime deadline_;  // of the present navigation, its redirects included
     bool busy_ = false;
     int readyState_ = READYSTATE_UNINITIALIZED;
     LoadFailure failure_ = LoadFailure::None;

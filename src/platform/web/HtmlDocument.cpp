@@ -1,5 +1,12 @@
 #include "platform/web/HtmlDocument.h"
 
+#include "platform/Replaceable.h"
+#include "platform/text/Cp932.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
 #include <chrono>
 #include <csetjmp>
 #include <cstdlib>
@@ -15,9 +22,31 @@ namespace {
 // a quarter of this.
 constexpr size_t kParseMemoryLimit = 256u * 1024 * 1024;
 
-// Gumbo's allocations for one parse. Past the time or memory limit the parse
-// is left by a jump out of the allocator (gumbo is plain C: nothing there
-// needs unwinding) and everything it took is freed here.
+using Steady = std::chrono::steady_clock;
+
+// The parser's time for one page, and the flag that calls the whole build off.
+// The walks over our own tree after the parse are linear in the page, which
+// the page limit bounds; they only look at the flag.
+struct Budget {
+    Steady::time_point deadline = Steady::now() + std::chrono::milliseconds(kParseTimeLimitMs);
+    const std::atomic<bool>* cancelled = nullptr;
+    unsigned steps = 0;
+
+    bool isCancelled() const { return cancelled && cancelled->load(std::memory_order_relaxed); }
+    // For the parser: called off, or out of time.
+    bool over() const { return isCancelled() || Steady::now() > deadline; }
+    // For the walks, every few hundred steps: called off.
+    bool cancelledAfterStep() { return (++steps & 255) == 0 && isCancelled(); }
+};
+
+// Thrown out of the walks over our own tree: the parse ran out of time, the
+// build was called off, or the page names too many frames.
+struct Spent {};
+struct TooManyFrames {};
+
+// Gumbo's allocations for one parse. Past the budget or the memory limit the
+// parse is left by a jump out of the allocator (gumbo is plain C: nothing
+// there needs unwinding) and everything it took is freed here.
 struct Arena {
     struct Block {
         Block* prev;
@@ -27,13 +56,13 @@ struct Arena {
     };
     Block ring{&ring, &ring, 0, 0};
     size_t live = 0;
-    std::chrono::steady_clock::time_point deadline;
+    const Budget& budget;
     std::jmp_buf escape;
     GumboOptions options{};
     const char* text = nullptr;
     size_t length = 0;
 
-    Arena() : deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(kParseTimeLimitMs)) {}
+    explicit Arena(const Budget& b) : budget(b) {}
     ~Arena() {
         while (ring.next != &ring) {
             Block* b = ring.next;
@@ -46,7 +75,7 @@ struct Arena {
 
     static void* allocate(void* self, size_t size) {
         auto& a = *static_cast<Arena*>(self);
-        if (size > kParseMemoryLimit - a.live || std::chrono::steady_clock::now() > a.deadline)
+        if (size > kParseMemoryLimit - a.live || a.budget.over())
             std::longjmp(a.escape, 1);
         auto* b = static_cast<Block*>(std::malloc(sizeof(Block) + size));
         if (!b)
@@ -89,9 +118,11 @@ GumboOutput* parseWithin(Arena& arena, const QByteArray& utf8) {
 }
 
 // True when no element lies deeper than the nesting limit (walked without recursion).
-bool withinNesting(const GumboNode* root) {
+bool withinNesting(const GumboNode* root, Budget& budget) {
     std::vector<std::pair<const GumboNode*, int>> stack{{root, 0}};
     while (!stack.empty()) {
+        if (budget.cancelledAfterStep())
+            throw Spent();
         const auto [node, depth] = stack.back();
         stack.pop_back();
         if (depth > kMaxNesting)
@@ -106,8 +137,21 @@ bool withinNesting(const GumboNode* root) {
     return true;
 }
 
+// The lower-case names of gumbo's known tags, made once and shared by every
+// node that carries one.
+const QString& knownTagName(GumboTag tag) {
+    static const QList<QString> names = [] {
+        QList<QString> all;
+        for (int t = 0; t < GUMBO_TAG_UNKNOWN; ++t)
+            all << QString::fromLatin1(gumbo_normalized_tagname(GumboTag(t)));
+        return all;
+    }();
+    return names[tag];
+}
+
 struct Node {
     bool isText = false;
+    GumboTag id = GUMBO_TAG_UNKNOWN;  // elements
     QString text;   // text nodes
     QString tag;    // lower case
     QList<std::pair<QString, QString>> attrs;
@@ -126,11 +170,14 @@ struct Node {
                 return true;
         return false;
     }
+    bool is(GumboTag t) const { return !isText && id == t; }
 };
 
 QString fromUtf8(const char* s, size_t n) { return QString::fromUtf8(s, qsizetype(n)); }
 
-std::unique_ptr<Node> convert(const GumboNode* g, Node* parent) {
+std::unique_ptr<Node> convert(const GumboNode* g, Node* parent, Budget& budget) {
+    if (budget.cancelledAfterStep())
+        throw Spent();
     auto node = std::make_unique<Node>();
     node->parent = parent;
     switch (g->type) {
@@ -143,19 +190,22 @@ std::unique_ptr<Node> convert(const GumboNode* g, Node* parent) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE: {
         const GumboElement& e = g->v.element;
-        if (e.tag == GUMBO_TAG_UNKNOWN) {
+        node->id = e.tag;
+        if (e.tag == GUMBO_TAG_UNKNOWN || e.tag == GUMBO_TAG_LAST) {
+            node->id = GUMBO_TAG_UNKNOWN;
             GumboStringPiece piece = e.original_tag;
             gumbo_tag_from_original_text(&piece);
             node->tag = fromUtf8(piece.data, piece.length).toLower();
         } else {
-            node->tag = QString::fromLatin1(gumbo_normalized_tagname(e.tag));
+            node->tag = knownTagName(e.tag);
         }
         for (unsigned i = 0; i < e.attributes.length; ++i) {
             const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
             node->attrs.append({QString::fromUtf8(a->name).toLower(), QString::fromUtf8(a->value)});
         }
+        node->children.reserve(e.children.length);
         for (unsigned i = 0; i < e.children.length; ++i)
-            if (auto child = convert(static_cast<const GumboNode*>(e.children.data[i]), node.get()))
+            if (auto child = convert(static_cast<const GumboNode*>(e.children.data[i]), node.get(), budget))
                 node->children.push_back(std::move(child));
         return node;
     }
@@ -164,28 +214,48 @@ std::unique_ptr<Node> convert(const GumboNode* g, Node* parent) {
     }
 }
 
-bool isBlock(const QString& tag) {
-    static const QStringList blocks{"p", "div", "table", "tr", "li", "ul", "ol", "h1", "h2", "h3", "h4", "h5",
-                                    "h6", "form", "center", "pre", "blockquote", "dl", "dt", "dd", "hr"};
-    return blocks.contains(tag);
+bool isBlock(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_P: case GUMBO_TAG_DIV: case GUMBO_TAG_TABLE: case GUMBO_TAG_TR: case GUMBO_TAG_LI:
+    case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_FORM: case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_PRE: case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_DL: case GUMBO_TAG_DT: case GUMBO_TAG_DD:
+    case GUMBO_TAG_HR:
+        return true;
+    default:
+        return false;
+    }
 }
 
-void appendText(const Node& n, QString& out) {
+bool isVoid(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_INPUT: case GUMBO_TAG_LINK: case GUMBO_TAG_META:
+    case GUMBO_TAG_PARAM: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendText(const Node& n, QString& out, Budget& budget) {
+    if (budget.cancelledAfterStep())
+        throw Spent();
     if (n.isText) {
         QString t = n.text;
         t.replace(QChar(0x00a0), QLatin1Char(' '));
         out += t;
         return;
     }
-    if (n.tag == QLatin1String("script") || n.tag == QLatin1String("style") || n.tag == QLatin1String("noscript"))
+    if (n.id == GUMBO_TAG_SCRIPT || n.id == GUMBO_TAG_STYLE || n.id == GUMBO_TAG_NOSCRIPT)
         return;
-    if (n.tag == QLatin1String("br"))
+    if (n.id == GUMBO_TAG_BR)
         out += QLatin1Char('\n');
     for (const auto& c : n.children)
-        appendText(*c, out);
-    if (n.tag == QLatin1String("td") || n.tag == QLatin1String("th"))
+        appendText(*c, out, budget);
+    if (n.id == GUMBO_TAG_TD || n.id == GUMBO_TAG_TH)
         out += QLatin1Char('\t');
-    else if (isBlock(n.tag) && !out.endsWith(QLatin1Char('\n')))
+    else if (isBlock(n.id) && !out.endsWith(QLatin1Char('\n')))
         out += QLatin1Char('\n');
 }
 
@@ -196,15 +266,11 @@ QString escaped(const QString& s, bool attribute) {
     return out;
 }
 
-bool isVoid(const QString& tag) {
-    static const QStringList voids{"area", "base", "br", "col", "embed", "hr", "img", "input",
-                                   "link", "meta", "param", "source", "track", "wbr"};
-    return voids.contains(tag);
-}
-
-void appendHtml(const Node& n, QString& out) {
+void appendHtml(const Node& n, QString& out, Budget& budget) {
+    if (budget.cancelledAfterStep())
+        throw Spent();
     if (n.isText) {
-        const bool raw = n.parent && (n.parent->tag == QLatin1String("script") || n.parent->tag == QLatin1String("style"));
+        const bool raw = n.parent && (n.parent->is(GUMBO_TAG_SCRIPT) || n.parent->is(GUMBO_TAG_STYLE));
         out += raw ? n.text : escaped(n.text, false);
         return;
     }
@@ -212,20 +278,32 @@ void appendHtml(const Node& n, QString& out) {
     for (const auto& [name, value] : n.attrs)
         out += QLatin1Char(' ') + name + QStringLiteral("=\"") + escaped(value, true) + QLatin1Char('"');
     out += QLatin1Char('>');
-    if (isVoid(n.tag))
+    if (isVoid(n.id))
         return;
     for (const auto& c : n.children)
-        appendHtml(*c, out);
+        appendHtml(*c, out, budget);
     out += QStringLiteral("</") + n.tag + QLatin1Char('>');
+}
+
+const Node* findBody(const Node* n) {
+    if (!n || n->isText)
+        return nullptr;
+    if (n->id == GUMBO_TAG_BODY)
+        return n;
+    for (const auto& c : n->children)
+        if (const Node* hit = findBody(c.get()))
+            return hit;
+    return nullptr;
 }
 
 }  // namespace
 
 class PageModel;
+class HtmlForm;
 
 class HtmlElement : public Element {
 public:
-    HtmlElement(PageModel& doc, Node& node) : doc_(doc), node_(node) {}
+    HtmlElement(PageModel& doc, Node& node, HtmlForm* form) : doc_(doc), node_(node), form_(form) {}
     QString tagName() const override { return node_.tag.toUpper(); }
     QString type() const override { return node_.attr(QStringLiteral("type")); }
     QString name() const override { return node_.attr(QStringLiteral("name")); }
@@ -236,6 +314,7 @@ public:
 private:
     PageModel& doc_;
     Node& node_;
+    HtmlForm* form_;  // the form it belongs to, nullptr for none
 };
 
 class HtmlForm : public Form {
@@ -250,101 +329,108 @@ private:
     Node& node_;
 };
 
-// The parsed page behind an HtmlDocument.
+// The parsed page behind an HtmlDocument, with its forms, controls, frames and
+// texts, all made when it is built.
 class PageModel {
 public:
-    PageModel(const QString& html, Browser* owner, const QUrl& base) : owner_(owner), base_(base) {
-        const QByteArray utf8 = html.toUtf8();  // the tree points into it
-        Arena arena;
-        const GumboOutput* out = parseWithin(arena, utf8);
-        if (!out || !withinNesting(out->document)) {
-            refused_ = true;
-            return;
+    using Refusal = HtmlDocument::Refusal;
+
+    PageModel(const QString& html, Browser* owner, const QUrl& base, const std::atomic<bool>* cancelled)
+        : owner_(owner), base_(base) {
+        Budget budget;
+        budget.cancelled = cancelled;
+        try {
+            {
+                const QByteArray utf8 = html.toUtf8();  // the tree points into it
+                Arena arena(budget);
+                const GumboOutput* out = parseWithin(arena, utf8);
+                if (!out)
+                    throw Spent();
+                if (!withinNesting(out->document, budget)) {
+                    refusal_ = Refusal::TooComplex;
+                    return;
+                }
+                root_ = convert(out->root, nullptr, budget);
+            }
+            if (root_)
+                index(*root_, nullptr, budget);
+            if (const Node* body = findBody(root_.get()))
+                for (const auto& c : body->children) {
+                    appendText(*c, text_, budget);
+                    appendHtml(*c, html_, budget);
+                }
+        } catch (const Spent&) {
+            empty(budget.isCancelled() ? Refusal::Cancelled : Refusal::TooComplex);
+        } catch (const TooManyFrames&) {
+            empty(Refusal::TooManyFrames);
         }
-        root_ = convert(out->root, nullptr);
-        if (root_)
-            index(*root_, nullptr);
     }
 
-    bool refused() const { return refused_; }
-
-    Form* form(const QString& name) const {
-        for (const auto& f : forms_)
-            if (f->name() == name)
-                return f.get();
-        return nullptr;
-    }
-    QString bodyText() const {
-        QString out;
-        if (const Node* body = find(root_.get(), QStringLiteral("body")))
-            for (const auto& c : body->children)
-                appendText(*c, out);
-        return out;
-    }
-    QString bodyHtml() const {
-        QString out;
-        if (const Node* body = find(root_.get(), QStringLiteral("body")))
-            for (const auto& c : body->children)
-                appendHtml(*c, out);
-        return out;
-    }
-
-    // The names of the page's frames, in document order.
-    QStringList frameNames() const { return frames_; }
-
+    Refusal refusal() const { return refusal_; }
+    Form* form(const QString& name) const { return byName_.value(name, nullptr); }
+    const QString& bodyText() const { return text_; }
+    const QString& bodyHtml() const { return html_; }
+    const QStringList& frameNames() const { return frames_; }
     Browser* owner() const { return owner_; }
     const QUrl& base() const { return base_; }
-    HtmlForm* formOf(const Node& control) const {
-        for (const auto& f : forms_)
-            for (Element* e : f->elements_)
-                if (&static_cast<HtmlElement*>(e)->node() == &control)
-                    return f.get();
-        return nullptr;
-    }
 
 private:
-    static const Node* find(const Node* n, const QString& tag) {
-        if (!n || n->isText)
-            return nullptr;
-        if (n->tag == tag)
-            return n;
-        for (const auto& c : n->children)
-            if (const Node* hit = find(c.get(), tag))
-                return hit;
-        return nullptr;
+    void empty(Refusal why) {
+        refusal_ = why;
+        byName_.clear();
+        elements_.clear();
+        forms_.clear();
+        frames_.clear();
+        frameSet_.clear();
+        text_.clear();
+        html_.clear();
+        root_.reset();
     }
 
-    void index(Node& n, HtmlForm* enclosing) {
+    void index(Node& n, HtmlForm* enclosing, Budget& budget) {
+        if (budget.cancelledAfterStep())
+            throw Spent();
         if (n.isText)
             return;
-        if (n.tag == QLatin1String("form")) {
+        if (n.id == GUMBO_TAG_FORM) {
             forms_.push_back(std::make_unique<HtmlForm>(n));
             enclosing = forms_.back().get();
-        } else if ((n.tag == QLatin1String("iframe") || n.tag == QLatin1String("frame")) &&
-                   !n.attr(QStringLiteral("name")).isEmpty()) {
-            frames_ << n.attr(QStringLiteral("name"));
-        } else if (n.tag == QLatin1String("input") || n.tag == QLatin1String("select") ||
-                   n.tag == QLatin1String("textarea") || n.tag == QLatin1String("button")) {
+            const QString name = enclosing->name();
+            if (!byName_.contains(name))
+                byName_.insert(name, enclosing);
+        } else if ((n.id == GUMBO_TAG_IFRAME || n.id == GUMBO_TAG_FRAME) && !n.attr(QStringLiteral("name")).isEmpty()) {
+            const QString name = n.attr(QStringLiteral("name"));
+            if (!frameSet_.contains(name)) {
+                if (frames_.size() >= kMaxNamedFrames)
+                    throw TooManyFrames();
+                frameSet_.insert(name);
+                frames_ << name;
+            }
+        } else if (n.id == GUMBO_TAG_INPUT || n.id == GUMBO_TAG_SELECT || n.id == GUMBO_TAG_TEXTAREA ||
+                   n.id == GUMBO_TAG_BUTTON) {
             HtmlForm* owner = enclosing;
             // A form opened inside a table is left empty by the parser and its
             // controls follow it: they still belong to it.
             if (!owner && !forms_.empty() && forms_.back()->node().children.empty())
                 owner = forms_.back().get();
-            elements_.push_back(std::make_unique<HtmlElement>(*this, n));
+            elements_.push_back(std::make_unique<HtmlElement>(*this, n, owner));
             if (owner)
                 owner->elements_.append(elements_.back().get());
         }
         for (const auto& c : n.children)
-            index(*c, enclosing);
+            index(*c, enclosing, budget);
     }
 
     Browser* owner_;
     QUrl base_;
     std::unique_ptr<Node> root_;
     std::vector<std::unique_ptr<HtmlForm>> forms_;
+    QHash<QString, HtmlForm*> byName_;  // the first form of each name
     std::vector<std::unique_ptr<HtmlElement>> elements_;
     QStringList frames_;
-    bool refused_ = false;
+    QSet<QString> frameSet_;
+    QString text_, html_;
+    Refusal refusal_ = Refusal::None;
 };
 
 QString HtmlElement::value() const {
@@ -398,7 +484,7 @@ void HtmlElement::click() {
                          (tag == QLatin1String("button") && (kind.isEmpty() || kind == QLatin1String("submit")));
     if (!submits)
         return;
-    HtmlForm* form = doc_.formOf(node_);
+    HtmlForm* form = form_;
     if (!form)
         return;
     FormPairs pairs;
@@ -439,8 +525,8 @@ void HtmlElement::click() {
     }
 }
 
-HtmlDocument::HtmlDocument(const QString& html, Browser* owner, const QUrl& base)
-    : page_(std::make_unique<PageModel>(html, owner, base)) {}
+HtmlDocument::HtmlDocument(const QString& html, Browser* owner, const QUrl& base, const std::atomic<bool>* cancelled)
+    : page_(std::make_unique<PageModel>(html, owner, base, cancelled)) {}
 
 HtmlDocument::~HtmlDocument() = default;
 
@@ -448,10 +534,99 @@ Form* HtmlDocument::form(const QString& name) const { return page_->form(name); 
 QString HtmlDocument::bodyText() const { return page_->bodyText(); }
 QString HtmlDocument::bodyHtml() const { return page_->bodyHtml(); }
 QStringList HtmlDocument::frameNames() const { return page_->frameNames(); }
-bool HtmlDocument::refused() const { return page_->refused(); }
+HtmlDocument::Refusal HtmlDocument::refusal() const { return page_->refusal(); }
 
 std::unique_ptr<Document> ParseHtml(const QString& html, Browser* owner) {
     return std::make_unique<HtmlDocument>(html, owner, QUrl());
+}
+
+// ---------------------------------------------------------------------------
+// Building off the window's thread
+
+namespace {
+
+QString decodePage(const QByteArray& bytes, const QByteArray& contentType) {
+    QByteArray charset = contentType.toLower();
+    const qsizetype at = charset.indexOf("charset=");
+    charset = at >= 0 ? charset.mid(at + 8).trimmed() : QByteArray();
+    if (charset.isEmpty()) {
+        const QByteArray head = bytes.left(2048).toLower();
+        const qsizetype meta = head.indexOf("charset=");
+        if (meta >= 0)
+            charset = head.mid(meta + 8, 12);
+    }
+    if (charset.startsWith("utf-8") || charset.startsWith("\"utf-8"))
+        return QString::fromUtf8(bytes);
+    return FromCp932(bytes);  // the site's code page
+}
+
+// The threads that build and free documents. What a build uses is made before
+// the pool, so that it outlives the pool, whose end waits for the builds.
+QThreadPool& pagePool() {
+    static QThreadPool& pool = []() -> QThreadPool& {
+        knownTagName(GUMBO_TAG_HTML);
+        static QThreadPool threads;
+        // The document's walks recurse down to the nesting limit.
+        threads.setStackSize(8u * 1024 * 1024);
+        return threads;
+    }();
+    return pool;
+}
+
+}  // namespace
+
+std::unique_ptr<HtmlDocument> BuildPage(const PageSource& page, Browser* owner, const std::atomic<bool>* cancelled) {
+    return std::make_unique<HtmlDocument>(decodePage(page.bytes, page.contentType), owner, page.url, cancelled);
+}
+
+PageBuilder& ThePageBuilder() {
+    static PageBuilder real;
+    return Replaceable<PageBuilder>::Use(real);
+}
+
+void SetPageBuilder(PageBuilder* builder) { Replaceable<PageBuilder>::Set(builder); }
+
+std::shared_ptr<PendingPage> PendingPage::Start(const PageSource& page, Browser* owner, QObject* context, Done done) {
+    auto pending = std::make_shared<PendingPage>();
+    PageBuilder* builder = &ThePageBuilder();
+    pagePool().start([pending, page, owner, context, builder, done = std::move(done)] {
+        std::unique_ptr<HtmlDocument> built = builder->build(page, owner, pending->cancelled_);
+        const std::lock_guard<std::mutex> hold(pending->lock_);
+        if (pending->cancelled_)
+            return;  // freed here, on this thread
+        pending->built_ = std::move(built);
+        // Under the lock: `context` cancels before it goes, so it is still there.
+        QMetaObject::invokeMethod(
+            context,
+            [pending, done] {
+                std::unique_ptr<HtmlDocument> document;
+                {
+                    const std::lock_guard<std::mutex> hold(pending->lock_);
+                    document = std::move(pending->built_);
+                }
+                if (document)
+                    done(std::move(document));
+            },
+            Qt::QueuedConnection);
+    });
+    return pending;
+}
+
+void PendingPage::cancel() {
+    std::unique_ptr<HtmlDocument> built;
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        cancelled_ = true;
+        built = std::move(built_);
+    }
+    DisposeDocument(std::move(built));
+}
+
+void DisposeDocument(std::unique_ptr<Document> document) {
+    if (!document)
+        return;
+    Document* doomed = document.release();
+    pagePool().start([doomed] { delete doomed; });
 }
 
 }  // namespace koravel::web

@@ -16,8 +16,8 @@ constexpr int kWatchMs = 20;
 
 HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QList<QByteArray>& headers,
                            const QByteArray& body, const QSslConfiguration& ssl, QNetworkCookieJar& jar,
-                           QObject* parent)
-    : QObject(parent), url_(url), jar_(&jar) {
+                           const QDateTime& deadline, QObject* parent)
+    : QObject(parent), url_(url), jar_(&jar), deadline_(deadline) {
     request_ = RequestHead(method, url, 443) + "Accept-Language: ja\r\n";
     QByteArray cookie;
     for (const QNetworkCookie& c : jar.cookiesForUrl(url)) {
@@ -47,7 +47,7 @@ HttpExchange::HttpExchange(const QUrl& url, const QByteArray& method, const QLis
     });
     connect(&socket_, &QSslSocket::sslErrors, this, [this] { fail(Why::Connection); });
     connect(&watch_, &QTimer::timeout, this, &HttpExchange::check);
-    started_ = lastNews_ = Now();
+    lastNews_ = Now();
     watch_.start(kWatchMs);
     socket_.connectToHostEncrypted(url.host(), quint16(url.port(443)));
 }
@@ -96,7 +96,7 @@ void HttpExchange::check() {
     if (outcome_ != Outcome::Running)
         return;
     const QDateTime now = Now();
-    if (lastNews_.msecsTo(now) > kExchangeSilenceMs || started_.msecsTo(now) > kExchangeDeadlineMs)
+    if (lastNews_.msecsTo(now) > kExchangeSilenceMs || now > deadline_)
         fail(Why::TimedOut);
 }
 

@@ -22,15 +22,16 @@ namespace koravel::web {
 // half a second (bench_pages).
 inline constexpr qint64 kPageLimit = 2 * 1024 * 1024;
 // The runs give a page 30 seconds after it settles and show their busy message
-// first; these end an exchange that nothing waits for, a silent one and one
-// that trickles in a byte at a time.
+// first; these end what nothing waits for: an exchange silent too long, and a
+// navigation (its redirects included) that trickles in a byte at a time.
 inline constexpr qint64 kExchangeSilenceMs = 40'000;
 inline constexpr qint64 kExchangeDeadlineMs = 60'000;
 
 // One HTTP/1.1 request and its answer over a TLS connection of its own, closed
 // after the answer. Nothing is ever sent a second time: a connection that fails
 // fails the exchange. The answer is bounded (kReplyHeaderLimit, kPageLimit, the
-// two time limits above, on the program's clock); past a limit it fails at once.
+// silence limit and the navigation's deadline, on the program's clock); past a
+// limit it fails at once.
 class HttpExchange : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +45,9 @@ public:
         TimedOut,    // silent too long, or not over by the deadline
     };
 
+    // `deadline`: the moment the navigation it serves must be over by.
     HttpExchange(const QUrl& url, const QByteArray& method, const QList<QByteArray>& headers, const QByteArray& body,
-                 const QSslConfiguration& ssl, QNetworkCookieJar& jar, QObject* parent);
+                 const QSslConfiguration& ssl, QNetworkCookieJar& jar, const QDateTime& deadline, QObject* parent);
     ~HttpExchange() override;
 
     Outcome outcome() const { return outcome_; }
@@ -77,7 +79,7 @@ private:
     HttpReplyReader reply_{kPageLimit};
     Outcome outcome_ = Outcome::Running;
     Why why_ = Why::None;
-    QDateTime started_, lastNews_;
+    QDateTime deadline_, lastNews_;
 };
 
 }  // namespace koravel::web
