@@ -1,4 +1,5 @@
 #include "platform/Error.h"
+#include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Process.h"
 #include "app/MDIfrmMain.h"
@@ -122,6 +123,53 @@ TEST_F(StartupTest, WithoutDatabaseOnlyTheMissingBoxIsShown) {
     // Nothing is written: the folder holds what it held, no lock file either.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Koravel2.ini")});
+}
+
+// A kd.mdb that is not the program's database ends the start as one that cannot be
+// opened does, and stays as it was: no byte changed, nothing made beside it.
+TEST_F(StartupTest, AFileThatIsNotTheProgramsDatabaseEndsTheStartUntouched) {
+    const QString mdb = folder.file(kDatabaseFile);
+    const auto foreign = [&] {
+        QFile::remove(mdb);
+        Database::create(mdb, ProgramFolder::password())->execute(QStringLiteral("CREATE TABLE notes (t TEXT)"));
+    };
+    const auto empty = [&] {
+        QFile f(mdb);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        const char* says;
+    } cases[] = {
+        {"empty", empty, "データベースファイル kd.mdb が空です。"},
+        {"another program's tables", foreign, "kd.mdb はこのプログラムのデータベースではありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        QFile f(mdb);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        boxes.clear();
+        boxes.expect();
+
+        EXPECT_EQ(start(), StartupEnd::Ended);
+
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+        EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8(c.says))) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+        EXPECT_EQ(gDB, nullptr);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before);
+        f.close();
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("kd.mdb*")}, QDir::Files | QDir::Hidden),
+                  QStringList{kDatabaseFile});
+    }
 }
 
 TEST_F(StartupTest, RefusedConnectionShowsTheCommonErrorBoxAndEnds) {

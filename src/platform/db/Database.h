@@ -59,7 +59,9 @@ private:
 // failure, other constraints included, throws koravel::Error.
 class Database {
 public:
-    // Opens an existing database file with its password. Never creates one.
+    // Opens an existing database file of the program with its password. Never creates
+    // one; refuses, before writing anything, an empty file and a file that holds none of
+    // the program's tables.
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
     // Creates a new encrypted database file (the installation tool only).
     static std::unique_ptr<Database> create(const QString& path, const QString& password);
@@ -100,6 +102,9 @@ private:
     friend class Recordset;
     Database(sqlite3* db, QString path);
     static std::unique_ptr<Database> openFile(const QString& path, const QString& password, bool create);
+    // Throws unless `path` opens with `password` and holds one of the program's tables;
+    // writes nothing, beside it neither.
+    static void checkProgramDatabase(const QString& path, const QString& password);
 
     sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
     sqlite3_stmt* prepared(const QString& sql);
