@@ -3,14 +3,13 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Disk.h"
+#include "platform/sys/OffThread.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMap>
-#include <thread>
 
 namespace koravel {
 
@@ -31,25 +30,12 @@ void step(CompactStep s) {
         fault()(s);
 }
 
-// Runs `work` on a thread of its own while this one serves its events: the windows
-// keep painting and the timers running; input waits until the work is done. The
-// work touches no window and no shared connection.
+// The work of a step, off the window's thread.
 void offThread(const std::function<void()>& work) {
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            step(CompactStep::Work);
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    RunOffThread([&] {
+        step(CompactStep::Work);
+        work();
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 qint64 sizeOrZero(const QString& path) { return std::max<qint64>(0, TheDisk().fileSize(path)); }

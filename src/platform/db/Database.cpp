@@ -296,7 +296,7 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 
 std::unique_ptr<Database> Database::openFile(const QString& path, const QString& password, bool create) {
     sqlite3* raw = nullptr;
-    // One connection, used from the user-interface thread alone.
+    // One connection, used by one thread at a time.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
