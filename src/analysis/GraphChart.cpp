@@ -22,7 +22,6 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 // Half the width of a bar, in rows.
 constexpr double kHalfBar = 0.35;
 // Room above the highest bar for its value.
@@ -44,7 +43,7 @@ GraphChart::GraphChart(QWidget* parent) : QChartView(parent) {
     c->legend()->hide();
     c->setBackgroundRoundness(0);
     c->setMargins(QMargins(8, 4, 16, 4));
-    c->setTitleFont(UiFont(kFace, 12, true));
+    c->setTitleFont(UiFont(kPGothic, 12, true));
     setChart(c);
 
     mTops = new QLineSeries(c);
@@ -59,8 +58,8 @@ GraphChart::GraphChart(QWidget* parent) : QChartView(parent) {
     mCategoryAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     mCategoryAxis->setGridLineVisible(false);
     for (QAbstractAxis* axis : {static_cast<QAbstractAxis*>(mValueAxis), static_cast<QAbstractAxis*>(mCategoryAxis)}) {
-        axis->setLabelsFont(UiFont(kFace, 9));
-        axis->setTitleFont(UiFont(kFace, 10, true));
+        axis->setLabelsFont(UiFont(kPGothic, 9));
+        axis->setTitleFont(UiFont(kPGothic, 10, true));
         axis->setLabelsColor(Qt::black);
     }
     c->addAxis(mValueAxis, Qt::AlignLeft);
@@ -154,7 +153,7 @@ void GraphChart::placeLabels() {
     for (QGraphicsSimpleTextItem* item : mValueItems)
         delete item;
     mValueItems.clear();
-    const QFont font = UiFont(kFace, 8);
+    const QFont font = UiFont(kPGothic, 8);
     const QFontMetricsF fm(font);
     const std::vector<int> valuesShown = LabelRows(rows, plot.width(), widest(fm, mData.valueLabels) + fm.averageCharWidth());
     for (int r : valuesShown) {

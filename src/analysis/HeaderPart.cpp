@@ -24,7 +24,6 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr double kMinPoints = 6.5;
 
 const QColor kStripBack(36, 52, 84);
@@ -84,7 +83,7 @@ QPixmap redBadge(QSize size, Mark mark) {
 // The result badge: 確定.
 QPixmap kakuteiBadge(QSize size) {
     return redBadge(size, [size](QPainter& p, const QRectF& r) {
-        QFont f = UiFont(kFace, 12, true);
+        QFont f = UiFont(kPGothic, 12, true);
         f.setPixelSize(std::max(8, size.height() * 2 / 3));
         p.setFont(f);
         p.setPen(Qt::white);
@@ -172,7 +171,7 @@ void HeaderPart::buildRaceInfo(frmBunseki& s) {
         QLabel* l =
             NewLabel(s.Frame1_0, QStringLiteral("lblRaceInfo_%1").arg(i), {}, {at.left, at.top, at.width, kInfoHeight});
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        mLineFont[i] = i == 0 ? UiFont(kFace, 10.5, true) : UiFont(kFace, 9, i == 1);
+        mLineFont[i] = i == 0 ? UiFont(kPGothic, 10.5, true) : UiFont(kPGothic, 9, i == 1);
         l->setFont(mLineFont[i]);
         if (i == 0)
             SetTextColour(l, kTitleText);
@@ -189,20 +188,18 @@ void HeaderPart::buildRaceInfo(frmBunseki& s) {
 }
 
 void HeaderPart::buildHaraiPanel(frmBunseki& s) {
-    mCellFont = UiFont(kFace, 8);
+    mCellFont = UiFont(kPGothic, 8);
     lblHARAI = NewLabel(&s, QStringLiteral("lblHARAI"), {}, {kPanelLeft, kPanelTop, kPanelRight - kPanelLeft, 290});
     SetBackground(lblHARAI, kStripBack);
 
     QLabel* title =
-        NewLabel(&s, QStringLiteral("lblHaraiInfo_0"), {}, {kPanelLeft, 7958, kPanelRight - kPanelLeft, 232});
-    title->setFont(UiFont(kFace, 9, true));
+        NewLabel(&s, QStringLiteral("lblHaraiInfo_0"), {}, {kPanelLeft, 7958, kPanelRight - kPanelLeft, 232}, {kPGothic, 9, true});
     title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     SetTextColour(title, Qt::white);
     lblHaraiInfo[0] = title;
     for (int t = 1; t <= kHaraiTypes; ++t) {
         QLabel* head = NewLabel(&s, QStringLiteral("lblHaraiInfo_%1").arg(t), {},
-                                {kHeadLefts[t - 1], 8248, kHeadWidths[t - 1], 232});
-        head->setFont(UiFont(kFace, 8.5, true));
+                                {kHeadLefts[t - 1], 8248, kHeadWidths[t - 1], 232}, {kPGothic, 8.5, true});
         head->setAlignment(Qt::AlignCenter);
         head->setText(HaraiHead(t));
         lblHaraiInfo[t] = head;

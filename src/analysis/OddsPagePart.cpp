@@ -30,15 +30,10 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
-
-// A button of the page in the page's face at `points` (the sort buttons are smaller).
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption, const QRect& twips,
-                    double points = 9) {
-    auto* b = NewButton(parent, name, caption, twips);
-    b->setFont(UiFont(kFace, points));
-    return b;
-}
+// The page's faces: its buttons, the smaller sort buttons, its bold titles and totals.
+const Face kButtonFace{kPGothic, 9};
+const Face kSortFace{kPGothic, 8.5};
+const Face kBoldFace{kPGothic, 9, true};
 
 // Runs `body` with the screen's buttons off, unless a longer operation has them off already.
 template <typename Body>
@@ -136,15 +131,13 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     QWidget* page = s.fraOdds;
     s.oddsTableEmpty = [] { return gOddsHyo.empty(); };
 
-    auto* title = NewLabel(page, QStringLiteral("lblOddsHyo"), QStringLiteral("【オッズ表】"), {1000, 120, 1200, 300});
-    title->setFont(UiFont(kFace, 9, true));
+    NewLabel(page, QStringLiteral("lblOddsHyo"), QStringLiteral("【オッズ表】"), {1000, 120, 1200, 300}, kBoldFace);
 
     // The bet types down the left; a group of their own, apart from the page's other options.
     auto* types = Named(new QWidget(page), QStringLiteral("fraKachishiki"));
     PlaceTwips(types, 30, 500, 950, 345 * kShubetuCount);
     for (int t = 1; t <= kShubetuCount; ++t) {
-        auto* o = Named(new QRadioButton(KachishikiName(t), types), QStringLiteral("optKachishiki_%1").arg(t));
-        PlaceTwips(o, 30, 345 * (t - 1), 920, 300);
+        auto* o = NewOption(types, QStringLiteral("optKachishiki_%1").arg(t), KachishikiName(t), {30, 345 * (t - 1), 920, 300});
         QObject::connect(o, &QRadioButton::clicked, o, [this, t] { optKachishiki_Click(t); });
         optKachishiki[size_t(t)] = o;
     }
@@ -152,17 +145,18 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     const char* const sorts[] = {"▼買目順", "▼オッズ順", "▼V7印順"};
     const int sortLeft[] = {2250, 3340, 4430}, sortWidth[] = {1040, 1040, 1040};
     for (int i = 0; i < 3; ++i) {
-        cmdSort1[size_t(i)] = button(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]),
-                                     {sortLeft[i], 90, sortWidth[i], 360}, 8.5);
+        cmdSort1[size_t(i)] = NewButton(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]),
+                                        {sortLeft[i], 90, sortWidth[i], 360}, kSortFace);
         QObject::connect(cmdSort1[size_t(i)], &QPushButton::clicked, cmdSort1[size_t(i)], [this, i] { cmdSort1_Click(i); });
     }
 
     OddsHyo = new ctlOddsHyo(gOddsHyo, page);
     OddsHyo->LayoutOddsHyo();
 
-    cmdAllselect = button(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), {1000, 5760, 1100, 380});
-    cmdClear = button(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), {2160, 5760, 1500, 380});
-    cmdAddShitei = button(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), {3780, 5760, 1830, 380});
+    cmdAllselect = NewButton(page, QStringLiteral("cmdAllselect"), QStringLiteral("全選択"), {1000, 5760, 1100, 380}, kButtonFace);
+    cmdClear = NewButton(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), {2160, 5760, 1500, 380}, kButtonFace);
+    cmdAddShitei =
+        NewButton(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), {3780, 5760, 1830, 380}, kButtonFace);
     QObject::connect(cmdAllselect, &QPushButton::clicked, cmdAllselect, [this] {
         guarded("cmdAllselect_Click", [this] {
             SetAllSentaku(gOddsHyo, true);
@@ -183,15 +177,15 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
     QWidget* page = s.fraOdds;
     SetKaimeScreen(this);
 
-    auto* title = NewLabel(page, QStringLiteral("lblKaimeHyo"), QStringLiteral("【資金配分表】"), {6000, 120, 1700, 300});
-    title->setFont(UiFont(kFace, 9, true));
+    NewLabel(page, QStringLiteral("lblKaimeHyo"), QStringLiteral("【資金配分表】"), {6000, 120, 1700, 300}, kBoldFace);
 
     cmdKaimeSort1[0] =
-        button(page, QStringLiteral("cmdKaimeSort1_0"), QStringLiteral("▼オッズ順"), {8000, 90, 1150, 360}, 8.5);
+        NewButton(page, QStringLiteral("cmdKaimeSort1_0"), QStringLiteral("▼オッズ順"), {8000, 90, 1150, 360}, kSortFace);
     cmdKaimeSort1[1] =
-        button(page, QStringLiteral("cmdKaimeSort1_1"), QStringLiteral("▼買目順"), {9210, 90, 1150, 360}, 8.5);
-    cmdCalc = button(page, QStringLiteral("cmdCalc"), QStringLiteral("購入金再計算"), {10540, 90, 1500, 360});
-    cmdKaimeClear = button(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {12100, 90, 1500, 360});
+        NewButton(page, QStringLiteral("cmdKaimeSort1_1"), QStringLiteral("▼買目順"), {9210, 90, 1150, 360}, kSortFace);
+    cmdCalc = NewButton(page, QStringLiteral("cmdCalc"), QStringLiteral("購入金再計算"), {10540, 90, 1500, 360}, kButtonFace);
+    cmdKaimeClear =
+        NewButton(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {12100, 90, 1500, 360}, kButtonFace);
     for (int i = 0; i < 2; ++i)
         QObject::connect(cmdKaimeSort1[size_t(i)], &QPushButton::clicked, cmdKaimeSort1[size_t(i)],
                          [this, i] { cmdKaimeSort1_Click(i); });
@@ -213,9 +207,8 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
         const int left = lefts[i % 3], top = 3885 + 300 * (i / 3);
         NewLabel(page, QStringLiteral("lblGokeiTitle_%1").arg(i), QString::fromUtf8(kTotals[i].caption),
                  {left, top, 1440, 270});
-        QLabel* value = NewLabel(page, QLatin1String(kTotals[i].name), {}, {left + 1440, top, 1280, 270});
+        QLabel* value = NewLabel(page, QLatin1String(kTotals[i].name), {}, {left + 1440, top, 1280, 270}, kBoldFace);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setFont(UiFont(kFace, 9, true));
         lblTotals[size_t(i)] = value;
     }
     ShowKaimeGokei();

@@ -16,7 +16,6 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 int gVotes = 0;  // votes running
 
 class TohyoPart : public BunsekiPart, public TohyoScreen {
@@ -63,10 +62,9 @@ void TohyoPart::LayoutOddsHyo(frmBunseki& s) {
     // Between the graph and ledger buttons above and the vote buttons below, over neither.
     PlaceTwips(ProgressBar1, 12090, 5505, 2175, 180);
     ProgressBar1->hide();
-    s.cmdTohyo->setFont(UiFont(kFace, 9));
+    s.cmdTohyo->setFont(UiFont(kPGothic, 9));
     PlaceTwips(s.cmdTohyo, 12135, 5700, 1500, 400);
-    cmdCancel = NewButton(page, QStringLiteral("cmdCancel"), QStringLiteral("中止"), {13665, 5700, 600, 400});
-    cmdCancel->setFont(UiFont(kFace, 9));
+    cmdCancel = NewButton(page, QStringLiteral("cmdCancel"), QStringLiteral("中止"), {13665, 5700, 600, 400}, {kPGothic, 9});
     QObject::connect(cmdCancel, &QPushButton::clicked, cmdCancel, [this] { mTohyo.cmdCancel_Click(); });
 }
 

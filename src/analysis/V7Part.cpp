@@ -15,7 +15,6 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("MS UI Gothic");
 const QColor kTitleBand(0, 0, 64);
 const QColor kWhite(255, 255, 255), kBlack(0, 0, 0), kRed(255, 0, 0);
 
@@ -34,8 +33,8 @@ constexpr int kBoxTop = 100, kBoxBar = 480, kBoxBottom = 1380;
 int rowTop(int r) { return kHeadBottom + kRowHeight * (r - 1); }
 
 // The table's texts sit in the middle of their cells unless told otherwise.
-QLabel* label(QWidget* parent, const QString& name, Qt::Alignment align = Qt::AlignCenter) {
-    auto* l = NewLabel(parent, name);
+QLabel* label(QWidget* parent, const QString& name, const Face& face = {}, Qt::Alignment align = Qt::AlignCenter) {
+    auto* l = NewLabel(parent, name, {}, {}, face);
     l->setAlignment(align);
     return l;
 }
@@ -55,7 +54,7 @@ QPixmap honmeiPicture(QSize size) {
     QPixmap pm(size);
     pm.fill(kRed);
     QPainter p(&pm);
-    QFont f = UiFont(kFace, 12, true);
+    QFont f = UiFont(kUIGothic, 12, true);
     f.setPixelSize(std::max(8, size.height() * 3 / 5));
     p.setFont(f);
     p.setPen(Qt::white);
@@ -119,31 +118,24 @@ void V7Part::build(frmBunseki& s) {
 
     static const char* const titles[] = {"V 7", "印", "馬番", "AD", "AE", "朝一"};
     for (int i = 0; i < 6; ++i) {
-        lblV7Title[size_t(i)] = label(pic, QStringLiteral("lblV7Title_%1").arg(i));
+        lblV7Title[size_t(i)] = label(pic, QStringLiteral("lblV7Title_%1").arg(i), {kUIGothic, i == 0 ? 12 : 9.75});
         lblV7Title[size_t(i)]->setText(QString::fromUtf8(titles[i]));
-        lblV7Title[size_t(i)]->setFont(UiFont(kFace, i == 0 ? 12 : 9.75));
         SetTextColour(lblV7Title[size_t(i)], kWhite);
     }
     for (int r = 1; r <= kV7Marks; ++r) {
         const size_t i = size_t(r);
-        lblV7No[i] = label(pic, QStringLiteral("lblV7No_%1").arg(r));
-        lblV7No[i]->setFont(UiFont(kFace, 11.25, true));
-        lblV7Umaban[i] = label(pic, QStringLiteral("lblV7Umaban_%1").arg(r));
-        lblV7Umaban[i]->setFont(UiFont(kFace, 12, true));
-        lblV7AD[i] = label(pic, QStringLiteral("lblV7AD_%1").arg(r), Qt::AlignRight | Qt::AlignVCenter);
-        lblV7AE[i] = label(pic, QStringLiteral("lblV7AE_%1").arg(r), Qt::AlignRight | Qt::AlignVCenter);
-        for (QLabel* l : {lblV7AD[i], lblV7AE[i]})
-            l->setFont(UiFont(kFace, 12));
+        lblV7No[i] = label(pic, QStringLiteral("lblV7No_%1").arg(r), {kUIGothic, 11.25, true});
+        lblV7Umaban[i] = label(pic, QStringLiteral("lblV7Umaban_%1").arg(r), {kUIGothic, 12, true});
+        lblV7AD[i] = label(pic, QStringLiteral("lblV7AD_%1").arg(r), {kUIGothic, 12}, Qt::AlignRight | Qt::AlignVCenter);
+        lblV7AE[i] = label(pic, QStringLiteral("lblV7AE_%1").arg(r), {kUIGothic, 12}, Qt::AlignRight | Qt::AlignVCenter);
         for (QLabel* l : {lblV7No[i], lblV7AD[i], lblV7AE[i]})
             SetTextColour(l, kBlack);
     }
-    lblAtamaKohoTitle = label(pic, QStringLiteral("lblAtamaKohoTitle"));
+    lblAtamaKohoTitle = label(pic, QStringLiteral("lblAtamaKohoTitle"), {kUIGothic, 11.25});
     lblAtamaKohoTitle->setText(QStringLiteral("参考頭"));
-    lblAtamaKohoTitle->setFont(UiFont(kFace, 11.25));
     SetTextColour(lblAtamaKohoTitle, kWhite);
     for (int k = 1; k <= 2; ++k) {
-        lblAtamaKoho[size_t(k)] = label(pic, QStringLiteral("lblAtamaKoho_%1").arg(k));
-        lblAtamaKoho[size_t(k)]->setFont(UiFont(kFace, 36, true));
+        lblAtamaKoho[size_t(k)] = label(pic, QStringLiteral("lblAtamaKoho_%1").arg(k), {kUIGothic, 36, true});
     }
     clearTable();
 }

@@ -13,7 +13,6 @@ namespace koravel {
 namespace {
 
 const QString kSource = QStringLiteral("frmBunseki.LoadShussoHyo");
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 constexpr double kRowPoints = 9;
 constexpr double kHeaderPoints = 8;
 constexpr double kMinPoints = 6;
@@ -139,8 +138,7 @@ ctlShussoHyo::ctlShussoHyo(QWidget* parent) : QWidget(parent) {
             (this->*c.labels)[i] = NewLabel(this, QStringLiteral("%1_%2").arg(QLatin1String(c.name)).arg(i));
     }
     for (int i = 0; i < kShussoSortOrders; ++i) {
-        auto* o = new QRadioButton(this);
-        o->setObjectName(QStringLiteral("optSort_%1").arg(i));
+        auto* o = NewOption(this, QStringLiteral("optSort_%1").arg(i), {});
         o->setFocusPolicy(Qt::NoFocus);
         connect(o, &QRadioButton::clicked, this, [this, i] { optSort_Click(i); });
         optSort.append(o);
@@ -159,8 +157,8 @@ QLabel* ctlShussoHyo::cellLabel(int column, int row) const {
 }
 
 void ctlShussoHyo::LayoutShussoHyo() {
-    const QFont rowFont = UiFont(kFace, kRowPoints);
-    const QFont headerFont = UiFont(kFace, kHeaderPoints, true);
+    const QFont rowFont = UiFont(kPGothic, kRowPoints);
+    const QFont headerFont = UiFont(kPGothic, kHeaderPoints, true);
 
     PlaceTwips(lblBackTitle, kLeft, kTop, kRight - kLeft, kTitleBottom - kTop);
     SetBackground(lblBackTitle, kTitleBack);
@@ -214,7 +212,7 @@ void ctlShussoHyo::clearRow(int row) {
 void ctlShussoHyo::setText(int column, int row, const QString& text) {
     QLabel* l = cellLabel(column, row);
     l->setText(text);
-    fitWidth(l, UiFont(kFace, kRowPoints));
+    fitWidth(l, UiFont(kPGothic, kRowPoints));
 }
 
 void ctlShussoHyo::fillRow(int row, const ShussoRow& r) {

@@ -70,7 +70,7 @@ frmBunseki::frmBunseki(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmBunseki"));
     setWindowTitle(QStringLiteral("情報分析"));
     setAutoFillBackground(true);
-    setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    setFont(UiFont(kPGothic, 9));
     mRace = {gKaisaibi, gKaijyoNo, gRaceNo};
 
     // Created in this order, which is also the order they stack in.
@@ -99,8 +99,7 @@ void frmBunseki::createHeader() {
     // A little wider than the design: the installed Japanese face runs wider than the original one.
     const int pageLeft[] = {90, 1140, 2640}, pageWidth[] = {975, 1455, 1785};
     for (int i = 0; i < 3; ++i) {
-        optGamen[i] = Named(new QRadioButton(QString::fromUtf8(pages[i]), this), QStringLiteral("optGamen_%1").arg(i));
-        PlaceTwips(optGamen[i], pageLeft[i], 1140, pageWidth[i], 300);
+        optGamen[i] = NewOption(this, QStringLiteral("optGamen_%1").arg(i), QString::fromUtf8(pages[i]), {pageLeft[i], 1140, pageWidth[i], 300});
     }
     cmdSortSet = NewButton(this, QStringLiteral("cmdSortSet"), QStringLiteral("表示順設定"), {4470, 1110, 1215, 350});
 
@@ -115,8 +114,7 @@ void frmBunseki::createHeader() {
     UpDown1_Up->setGeometry(0, 0, Twips(650), Twips(350));
     UpDown1_Down->setGeometry(Twips(650), 0, Twips(650), Twips(350));
 
-    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {7350, 1140, 7965, 285});
-    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {7350, 1140, 7965, 285}, {kPGothic, 9, true});
 }
 
 void frmBunseki::createPages() {
@@ -136,20 +134,18 @@ void frmBunseki::createAllocationInputs() {
     auto* fraHaibun = NewFrame(fraOdds, QStringLiteral("fraHaibun"), QStringLiteral("投資方法"), {6000, 4560, 4500, 1680});
     const char* const methods[] = {"均等方式", "総額指定方式", "累損回収方式"};
     for (int i = 0; i < 3; ++i) {
-        optChk2[i] = Named(new QRadioButton(QString::fromUtf8(methods[i]), fraHaibun), QStringLiteral("optChk2_%1").arg(i));
-        PlaceTwips(optChk2[i], 150, 420 + 280 * i, 1650, 280);
+        optChk2[i] = NewOption(fraHaibun, QStringLiteral("optChk2_%1").arg(i), QString::fromUtf8(methods[i]), {150, 420 + 280 * i, 1650, 280});
     }
     // The amount of the chosen method, one place for the three inputs.
     lblKin = NewLabel(fraHaibun, QStringLiteral("lblKin"), {}, {150, 1290, 1650, 330});
     cboToshiKin = NewList(fraHaibun, QStringLiteral("cboToshiKin"));
-    txtToshiKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtToshiKin"));
-    txtRieki = Named(new QLineEdit(fraHaibun), QStringLiteral("txtRieki"));
+    txtToshiKin = NewTextBox(fraHaibun, QStringLiteral("txtToshiKin"));
+    txtRieki = NewTextBox(fraHaibun, QStringLiteral("txtRieki"));
     for (QWidget* w : {static_cast<QWidget*>(cboToshiKin), static_cast<QWidget*>(txtToshiKin), static_cast<QWidget*>(txtRieki)})
         PlaceTwips(w, 1850, 1290, 1500, 330);
     lblY2 = NewLabel(fraHaibun, QStringLiteral("lblY2"), QStringLiteral("円"), {3400, 1290, 300, 330});
     lblLostkin = NewLabel(fraHaibun, QStringLiteral("lblLostkin"), QStringLiteral("損失金額"), {1850, 420, 1050, 300});
-    txtLostKin = Named(new QLineEdit(fraHaibun), QStringLiteral("txtLostKin"));
-    PlaceTwips(txtLostKin, 1850, 800, 1500, 330);
+    txtLostKin = NewTextBox(fraHaibun, QStringLiteral("txtLostKin"), {1850, 800, 1500, 330});
     lblY1 = NewLabel(fraHaibun, QStringLiteral("lblY1"), QStringLiteral("円"), {3400, 800, 300, 330});
     cmdLostGet = NewButton(fraHaibun, QStringLiteral("cmdLostGet"), QStringLiteral("損失金取得"), {2900, 400, 1450, 330});
     for (QLineEdit* e : {txtToshiKin, txtLostKin, txtRieki})
@@ -167,8 +163,7 @@ void frmBunseki::createButtons() {
     cmdRecordShushi =
         NewButton(fraOdds, QStringLiteral("cmdRecordShushi"), QStringLiteral("収支表"), {13660, 5100, 1460, 400});
     // Placed on the page, with its stop button, by the vote.
-    cmdTohyo = NewButton(fraOdds, QStringLiteral("cmdTohyo"), QStringLiteral("IPAT馬券購入"), {10620, 5640, 4500, 520});
-    cmdTohyo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10.5, true));
+    cmdTohyo = NewButton(fraOdds, QStringLiteral("cmdTohyo"), QStringLiteral("IPAT馬券購入"), {10620, 5640, 4500, 520}, {kPGothic, 10.5, true});
 
     cmdV7Env = NewButton(this, QStringLiteral("cmdV7Env"), QStringLiteral("V7環境設定"), {13860, 8220, 1300, 400});
     cmdSearch = NewButton(this, QStringLiteral("cmdSearch"), QStringLiteral("時系列分析データ検索"), {12330, 8760, 2865, 400});

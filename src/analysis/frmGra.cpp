@@ -12,7 +12,6 @@ namespace koravel {
 
 namespace {
 
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 
 }  // namespace
 
@@ -22,9 +21,8 @@ frmGra::frmGra(QWidget* parent) : GraphWindow(QStringLiteral("frmGra"), QStringL
 
     const char* const views[] = {"オッズ", "得票率"};
     for (int i = 0; i < 2; ++i) {
-        optY[size_t(i)] = Named(new QRadioButton(QString::fromUtf8(views[i]), this), QStringLiteral("optY_%1").arg(i));
-        optY[size_t(i)]->setFont(UiFont(kFace, 12, true));
-        PlaceTwips(optY[size_t(i)], 600 + 1800 * i, 8760, 1650, 420);
+        optY[size_t(i)] = NewOption(this, QStringLiteral("optY_%1").arg(i), QString::fromUtf8(views[i]),
+                                    {600 + 1800 * i, 8760, 1650, 420}, {kPGothic, 12, true});
         connect(optY[size_t(i)], &QRadioButton::clicked, this, [this, i] { optY_Click(i); });
     }
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11610, 8700, 1500, 500});

@@ -10,23 +10,15 @@
 
 namespace koravel {
 
-namespace {
-
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
-
-}  // namespace
-
 frmYoso::frmYoso(QWidget* parent) : GraphWindow(QStringLiteral("frmYoso"), QStringLiteral("期待値"), parent) {
-    Frame2 = NewFrame(this, QStringLiteral("Frame2"), QStringLiteral("２連単オッズからの１着、２着の期待値"));
-    Frame2->setFont(UiFont(kFace, 10.5, true));
-    PlaceTwips(Frame2, 240, 120, 12820, 6840);
+    Frame2 = NewFrame(this, QStringLiteral("Frame2"), QStringLiteral("２連単オッズからの１着、２着の期待値"),
+                      {240, 120, 12820, 6840}, {kPGothic, 10.5, true});
     MSChart4 = Named(new GraphChart(Frame2), QStringLiteral("MSChart4"));
     MSChart5 = Named(new GraphChart(Frame2), QStringLiteral("MSChart5"));
     PlaceTwips(MSChart4, 160, 420, 12500, 3000);
     PlaceTwips(MSChart5, 160, 3600, 12500, 3000);
 
-    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11560, 7200, 1500, 500});
-    cmdClose->setFont(UiFont(kFace, 9));
+    cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11560, 7200, 1500, 500}, {kPGothic, 9});
     connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
     Form_Load();
 }

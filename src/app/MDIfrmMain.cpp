@@ -59,7 +59,7 @@ MDIfrmMain::MDIfrmMain() {
     StatusBar1->setSizeGripEnabled(false);
     StatusBar1_Panel1 = new QLabel(StatusBar1);
     StatusBar1_Panel1->setObjectName(QStringLiteral("StatusBar1_Panel1"));
-    StatusBar1_Panel1->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10, true));
+    StatusBar1_Panel1->setFont(UiFont(kPGothic, 10, true));
     StatusBar1->addWidget(StatusBar1_Panel1, 1);
     setStatusBar(StatusBar1);
 

@@ -21,7 +21,7 @@ frmStart::frmStart(QWidget* parent)
 
     lblVersion = NewLabel(this, QStringLiteral("lblVersion"), VersionText(), {4305, 720, 1500, 195});
     lblVersion->setAlignment(Qt::AlignCenter);
-    lblVersion->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    lblVersion->setFont(UiFont(kPGothic, 9));
     lblVersion->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     lblMsg = NewLabel(this, QStringLiteral("lblMsg"), QString(), {240, 3750, 5490, 240});
@@ -71,7 +71,7 @@ void frmStart::paintEvent(QPaintEvent*) {
     p.setPen(QColor(236, 196, 84));
     p.drawText(QRectF(Twips(360), Twips(1300), r.width() - Twips(720), Twips(900)), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Koravel2"));
-    p.setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11, true));
+    p.setFont(UiFont(kPGothic, 11, true));
     p.setPen(QColor(230, 236, 245));
     p.drawText(QRectF(Twips(400), Twips(2200), r.width() - Twips(720), Twips(400)), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("競馬データ分析・投票支援システム"));

@@ -51,7 +51,7 @@ BetTableView::BetTableView(QWidget* parent, const QString& name, const QString& 
     setWordWrap(false);
     setTextElideMode(Qt::ElideNone);
     setCornerButtonEnabled(false);
-    setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    setFont(UiFont(kPGothic, 9));
     setStyleSheet(QStringLiteral("QTableView { gridline-color: rgb(150,156,168); border: 1px solid rgb(150,156,168);"
                                  " background-color: white; }"
                                  "QHeaderView::section { background-color: rgb(36,52,84); color: white; border: 0px;"
@@ -68,7 +68,7 @@ BetTableView::BetTableView(QWidget* parent, const QString& name, const QString& 
     heads->setMinimumSectionSize(1);
     heads->setHighlightSections(false);
     heads->setSectionsClickable(false);
-    heads->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.5, true));
+    heads->setFont(UiFont(kPGothic, 8.5, true));
     heads->setFixedHeight(Twips(kLineTwips));
 }
 

@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kWidth = 7800;
 constexpr int kHeight = 9600;
-const QString kFace = QStringLiteral("MS UI Gothic");
 
 const char* const kPatternNames[frmJyoken::kPatterns + 1] = {"", "ボックス", "流し", "人気範囲", "オッズ範囲", "フォーメーション", "DM順位範囲"};
 // Popularity ranks of each bet type: its combinations with 18 runners and 8 brackets.
@@ -62,24 +61,14 @@ void storeIndexes(const QString& from, const QString& to, int t, const QComboBox
 // A list's value as a whole number; 0 when the list is empty.
 int listNumber(const QComboBox* box) { return box->currentText().toInt(); }
 
-// A label in the window's face at its own size.
-QLabel* label(QWidget* parent, const QString& name, const QString& text, const QRect& twips, double points, bool bold) {
-    QLabel* l = NewLabel(parent, name, text, twips);
-    l->setFont(UiFont(kFace, points, bold));
-    return l;
-}
-
-QGroupBox* frame(QWidget* parent, const QString& name, const QString& title, const QRect& twips) {
-    auto* f = NewFrame(parent, name, title, twips);
-    f->setFont(UiFont(kFace, 9));
-    return f;
-}
+// The window's face at the sizes it uses.
+const Face kOptionFace{kUIGothic, 9};
+const Face kHorseFace{kUIGothic, 9.75, true};
+const Face kHeadFace{kUIGothic, 11.25, true};
+const Face kListFace{kUIGothic, 9.75};
 
 QCheckBox* check(QWidget* parent, const QString& name, int left, int top) {
-    auto* c = Named(new QCheckBox(parent), name);
-    c->setFont(UiFont(kFace, 9));
-    PlaceTwips(c, left, top, 560, 270);
-    return c;
+    return NewCheckBox(parent, name, {}, {left, top, 560, 270}, kOptionFace);
 }
 
 int rowTop(int i) { return 310 * i + 220; }
@@ -106,31 +95,31 @@ void spreadOptions(const std::vector<QRadioButton*>& options) {
 
 frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmJyoken"));
-    SetUpFixedWindow(this, QStringLiteral("買目条件指定"), kWidth, kHeight, CloseBox::Hidden, UiFont(kFace, 9));
+    SetUpFixedWindow(this, QStringLiteral("買目条件指定"), kWidth, kHeight, CloseBox::Hidden, UiFont(kUIGothic, 9));
 
-    fraPattern = frame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), {90, 90, 7500, 700});
+    fraPattern = NewFrame(this, QStringLiteral("fraPattern"), QStringLiteral("指定パターン"), {90, 90, 7500, 700}, kOptionFace);
     for (int p = 1; p <= kPatterns; ++p) {
-        auto* o = Named(new QRadioButton(QString::fromUtf8(kPatternNames[p]), fraPattern), QStringLiteral("optPattern_%1").arg(p));
-        o->setFont(UiFont(kFace, 8.25));
+        auto* o = NewOption(fraPattern, QStringLiteral("optPattern_%1").arg(p), QString::fromUtf8(kPatternNames[p]), {},
+                            {kUIGothic, 8.25});
         connect(o, &QRadioButton::clicked, this, [this, p] { optPattern_Click(p); });
         optPattern[size_t(p)] = o;
     }
-    fraKachishiki = frame(this, QStringLiteral("fraKachishiki"), QStringLiteral("賭式"), {90, 840, 7500, 700});
+    fraKachishiki = NewFrame(this, QStringLiteral("fraKachishiki"), QStringLiteral("賭式"), {90, 840, 7500, 700}, kOptionFace);
     for (int t = 1; t <= kShubetuCount; ++t) {
-        auto* o = Named(new QRadioButton(KachishikiName(t), fraKachishiki), QStringLiteral("optKachishiki_%1").arg(t));
-        o->setFont(UiFont(kFace, 9));
+        auto* o = NewOption(fraKachishiki, QStringLiteral("optKachishiki_%1").arg(t), KachishikiName(t), {}, kOptionFace);
         connect(o, &QRadioButton::clicked, this, [this, t] { optKachishiki_Click(t); });
         optKachishiki[size_t(t)] = o;
     }
     spreadOptions({optPattern.begin() + 1, optPattern.end()});
     spreadOptions({optKachishiki.begin() + 1, optKachishiki.end()});
 
-    fraBox = frame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), {90, 1620, 7500, 6630});
-    fraNagashi = frame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), {90, 1620, 7500, 6630});
-    fraChakuJyunShiteiBox = frame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"), {90, 1620, 7500, 6630});
-    lbl1chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), {}, {3700, 200, 560, 320}, 11.25, true);
-    lbl2chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), {}, {4300, 200, 560, 320}, 11.25, true);
-    lbl3chaku = label(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), {}, {4900, 200, 560, 320}, 11.25, true);
+    fraBox = NewFrame(this, QStringLiteral("fraBox"), QStringLiteral("ボックス"), {90, 1620, 7500, 6630}, kOptionFace);
+    fraNagashi = NewFrame(this, QStringLiteral("fraNagashi"), QStringLiteral("流し"), {90, 1620, 7500, 6630}, kOptionFace);
+    fraChakuJyunShiteiBox = NewFrame(this, QStringLiteral("fraChakuJyunShiteiBox"), QStringLiteral("フォーメーション"),
+                                     {90, 1620, 7500, 6630}, kOptionFace);
+    lbl1chaku = NewLabel(fraChakuJyunShiteiBox, QStringLiteral("lbl1chaku"), {}, {3700, 200, 560, 320}, kHeadFace);
+    lbl2chaku = NewLabel(fraChakuJyunShiteiBox, QStringLiteral("lbl2chaku"), {}, {4300, 200, 560, 320}, kHeadFace);
+    lbl3chaku = NewLabel(fraChakuJyunShiteiBox, QStringLiteral("lbl3chaku"), {}, {4900, 200, 560, 320}, kHeadFace);
     // The heads sit right above their column of check boxes.
     for (QLabel* head : {lbl1chaku, lbl2chaku, lbl3chaku})
         head->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -139,8 +128,8 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
         const QString n = QString::number(i);
         const auto row = [&](QGroupBox* f, const char* uma, const char* bamei, std::array<QLabel*, kUma + 1>& u,
                              std::array<QLabel*, kUma + 1>& b) {
-            u[size_t(i)] = label(f, QLatin1String(uma) + u'_' + n, {}, {150, top, 800, 270}, 9.75, true);
-            b[size_t(i)] = label(f, QLatin1String(bamei) + u'_' + n, {}, {1000, top, 2600, 270}, 9.75, true);
+            u[size_t(i)] = NewLabel(f, QLatin1String(uma) + u'_' + n, {}, {150, top, 800, 270}, kHorseFace);
+            b[size_t(i)] = NewLabel(f, QLatin1String(bamei) + u'_' + n, {}, {1000, top, 2600, 270}, kHorseFace);
         };
         row(fraBox, "lblBoxUmaBan", "lblBoxBamei", lblBoxUmaBan, lblBoxBamei);
         chkNo[size_t(i)] = check(fraBox, QStringLiteral("chkNo_") + n, 3700, top);
@@ -154,16 +143,12 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
 
     const auto range = [&](const char* name, const char* title, QComboBox*& from, QComboBox*& to, const char* fromName,
                            const char* toName) {
-        QGroupBox* f = frame(this, QLatin1String(name), QString::fromUtf8(title), {90, 1620, 3300, 800});
-        from = NewList(f, QLatin1String(fromName));
-        to = NewList(f, QLatin1String(toName));
-        for (QComboBox* c : {from, to}) {
-            c->setFont(UiFont(kFace, 9.75));
+        QGroupBox* f = NewFrame(this, QLatin1String(name), QString::fromUtf8(title), {90, 1620, 3300, 800}, kOptionFace);
+        from = NewList(f, QLatin1String(fromName), {90, 290, 1200, 360}, kListFace);
+        to = NewList(f, QLatin1String(toName), {1900, 290, 1200, 360}, kListFace);
+        for (QComboBox* c : {from, to})
             c->setMaxVisibleItems(20);
-        }
-        PlaceTwips(from, 90, 290, 1200, 360);
-        PlaceTwips(to, 1900, 290, 1200, 360);
-        label(f, QLatin1String(name) + QStringLiteral("_kara"), QStringLiteral("～"), {1500, 320, 300, 300}, 9.75, false);
+        NewLabel(f, QLatin1String(name) + QStringLiteral("_kara"), QStringLiteral("～"), {1500, 320, 300, 300}, kListFace);
         return f;
     };
     fraNinkiHani = range("fraNinkiHani", "人気範囲", cboNinkiFrom, cboNinkiTo, "cboNinkiFrom", "cboNinkiTo");

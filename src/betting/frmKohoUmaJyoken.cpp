@@ -75,23 +75,20 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
         for (int i = 0; i < kKohoRows; ++i) {
             const int top = 360 + 290 * i;
             const QString n = QString::number(side) + u'_' + QString::number(i);
-            auto* c = Named(new QCheckBox(KohoColumnLetter(i) + QStringLiteral("列の絶対値が"), this), QStringLiteral("chk") + n);
-            PlaceTwips(c, left, top, 1600, 270);
+            auto* c = NewCheckBox(this, QStringLiteral("chk") + n, KohoColumnLetter(i) + QStringLiteral("列の絶対値が"), {left, top, 1600, 270});
             connect(c, &QCheckBox::clicked, this, [this, side, i] { chk_Click(side, i); });
-            auto* t = Named(new QLineEdit(this), QStringLiteral("txtValue") + n);
+            auto* t = NewTextBox(this, QStringLiteral("txtValue") + n, {left + 1700, top, 600, 270});
             t->setMaxLength(5);
             t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             t->installEventFilter(this);
-            PlaceTwips(t, left + 1700, top, 600, 270);
-            auto* a = NewList(this, QStringLiteral("cboIjyuIka") + n);
+            auto* a = NewList(this, QStringLiteral("cboIjyuIka") + n, {left + 2400, top, 750, 270});
             a->addItems({QStringLiteral("以上"), QStringLiteral("以下")});
-            PlaceTwips(a, left + 2400, top, 750, 270);
             auto* k = NewList(this, QStringLiteral("cboJyoken") + n);
             k->addItems({QStringLiteral("OR条件"), QStringLiteral("AND条件")});
             // The kind's caption needs a little more than its column's width at this size.
             PlaceTwips(k, left + 3250, top, 1150, 270);
             for (QComboBox* box : {a, k})
-                box->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 8.25));
+                box->setFont(UiFont(kPGothic, 8.25));
             chk[size_t(i)] = c;
             txt[size_t(i)] = t;
             ijyu[size_t(i)] = a;

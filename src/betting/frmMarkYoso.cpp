@@ -24,15 +24,13 @@ namespace {
 
 constexpr int kWidth = 6885;
 constexpr int kHeight = 7065;
-const QString kFace = QStringLiteral("ＭＳ Ｐゴシック");
 const char* const kKindNames[kYosoKinds] = {"馬連", "馬単", "３連複"};
 const QColor kRed(255, 0, 0);
 const QColor kBlack(0, 0, 0);
 
 // A cell of the list, hidden until it shows a combination; a horse's cell is a box in its frame's colours.
 QLabel* listLabel(QWidget* parent, const char* name, int r, const QRect& twips, bool horse) {
-    QLabel* l = NewLabel(parent, QLatin1String(name) + u'_' + QString::number(r), {}, twips);
-    l->setFont(UiFont(kFace, 11.25, true));
+    QLabel* l = NewLabel(parent, QLatin1String(name) + u'_' + QString::number(r), {}, twips, {kPGothic, 11.25, true});
     l->setAlignment(Qt::AlignCenter);
     if (horse) {
         l->setFrameShape(QFrame::Box);
@@ -55,13 +53,12 @@ void setFrameColours(QLabel* l, const QString& waku) {
 frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmMarkYoso"));
     // The title names the race; Form_Load sets it.
-    SetUpFixedWindow(this, QString(), kWidth, kHeight, CloseBox::Hidden, UiFont(kFace, 9));
+    SetUpFixedWindow(this, QString(), kWidth, kHeight, CloseBox::Hidden, UiFont(kPGothic, 9));
     setModal(true);
 
     for (int k = 0; k < kYosoKinds; ++k) {
-        auto* o = Named(new QRadioButton(QString::fromUtf8(kKindNames[k]), this), QStringLiteral("optYosoKachishiki_%1").arg(k));
-        o->setFont(UiFont(kFace, 9.75, true));
-        PlaceTwips(o, 210 + 1650 * k, 120, 1400, 300);
+        auto* o = NewOption(this, QStringLiteral("optYosoKachishiki_%1").arg(k), QString::fromUtf8(kKindNames[k]),
+                            {210 + 1650 * k, 120, 1400, 300}, {kPGothic, 9.75, true});
         connect(o, &QRadioButton::clicked, this, [this, k] { optYosoKachishiki_Click(k); });
         optYosoKachishiki[size_t(k)] = o;
     }

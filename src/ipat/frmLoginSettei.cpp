@@ -43,8 +43,7 @@ void frmLoginSettei::createControls() {
 
     const QString optText[] = {QStringLiteral("ログイン情報１"), QStringLiteral("ログイン情報２")};
     for (int i = 0; i < 2; ++i) {
-        auto* opt = Named(new QRadioButton(optText[i], fraLoginSetNo), QStringLiteral("optLoginSetNo_%1").arg(i + 1));
-        PlaceTwips(opt, 240 + i * 1980, 360, 1860, 330);
+        auto* opt = NewOption(fraLoginSetNo, QStringLiteral("optLoginSetNo_%1").arg(i + 1), optText[i], {240 + i * 1980, 360, 1860, 330});
         const int index = i + 1;
         connect(opt, &QRadioButton::toggled, this, [this, index](bool on) {
             if (on)
@@ -75,8 +74,7 @@ void frmLoginSettei::createControls() {
     int top = kRowTop;
     for (const Row& r : rows) {
         r.label = NewLabel(this, QLatin1String(r.labelName), r.text, {kLabelLeft, top, kLabelWidth, kRowHeight});
-        r.box = Named(new QLineEdit(this), QLatin1String(r.boxName));
-        PlaceTwips(r.box, kBoxLeft, top, kBoxWidth, kRowHeight);
+        r.box = NewTextBox(this, QLatin1String(r.boxName), {kBoxLeft, top, kBoxWidth, kRowHeight});
         r.label->setBuddy(r.box);
         top += kRowStep;
     }

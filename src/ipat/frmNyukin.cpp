@@ -62,7 +62,7 @@ IpatInstructionWindow::IpatInstructionWindow(QWidget* parent, const QString& nam
                                              int progressMax)
     : QWidget(parent), run_(this, 3, progressMax) {
     setObjectName(name);
-    SetUpFixedWindow(this, caption, 5100, 3100, CloseBox::Hidden, UiFont(QStringLiteral("MS UI Gothic"), 11.25, true));
+    SetUpFixedWindow(this, caption, 5100, 3100, CloseBox::Hidden, UiFont(kUIGothic, 11.25, true));
 }
 
 void IpatInstructionWindow::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
@@ -73,10 +73,9 @@ frmNyukin::frmNyukin(QWidget* parent)
     : IpatInstructionWindow(parent, QStringLiteral("frmNyukin"), QStringLiteral("入金指示"), 11) {
     Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {180, 135, 4700, 330});
     Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("入金額"), {180, 540, 1000, 330});
-    txtNyuykinGaku = Named(new QLineEdit(this), QStringLiteral("txtNyuykinGaku"));
+    txtNyuykinGaku = NewTextBox(this, QStringLiteral("txtNyuykinGaku"), {1260, 540, 1725, 330});
     txtNyuykinGaku->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtNyuykinGaku->setMaxLength(9);
-    PlaceTwips(txtNyuykinGaku, 1260, 540, 1725, 330);
     ProgressBar1 = progressBar(this, 4695, 195);
     run_.progress = ProgressBar1;
     cmdNyukin = NewButton(this, QStringLiteral("cmdNyukin"), QStringLiteral("実行"), {1560, 2000, 1500, 500});

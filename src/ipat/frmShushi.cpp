@@ -88,7 +88,7 @@ frmShushi::frmShushi(QWidget* parent) : QWidget(parent) {
 
 void frmShushi::createControls() {
     cboShushiNo = NewList(this, QStringLiteral("cboShushiNo"));
-    cboShushiNo->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
+    cboShushiNo->setFont(UiFont(kPGothic, 11.25, true));
     PlaceTwips(cboShushiNo, 300, 240, 2100, 380);
 
     for (int c = 0; c < int(std::size(kColumns)); ++c) {
@@ -136,7 +136,7 @@ void frmShushi::createControls() {
             NewLabel(this, QLatin1String(totalNames[t]), {}, {left + 60, kTotalsTop + 330, columnWidth - 120, 240});
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setAttribute(Qt::WA_TranslucentBackground);
-        value->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+        value->setFont(UiFont(kPGothic, 9, true));
         SetTextColour(value, Qt::white);
         *totals[t] = value;
     }

@@ -28,7 +28,7 @@ QFrame* line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y
 frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
     setObjectName(QStringLiteral("frmZandaka"));
     SetUpFixedWindow(this, QStringLiteral("残高照会"), 8600, 5700, CloseBox::Hidden,
-                     UiFont(QStringLiteral("MS UI Gothic"), 12, true));
+                     UiFont(kUIGothic, 12, true));
 
     lblBackTitle = NewLabel(this, QStringLiteral("lblBackTitle"));
     SetBackground(lblBackTitle, QColor(255, 192, 128));

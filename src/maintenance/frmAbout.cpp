@@ -30,7 +30,7 @@ QPixmap okPicture(const QSize& size) {
     p.setBrush(g);
     p.setPen(QPen(QColor(236, 196, 84), 1.5));
     p.drawRoundedRect(r, 5, 5);
-    QFont f = UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11, true);
+    QFont f = UiFont(kPGothic, 11, true);
     p.setFont(f);
     p.setPen(Qt::white);
     p.drawText(r, Qt::AlignCenter, QStringLiteral("OK"));

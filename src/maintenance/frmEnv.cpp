@@ -21,10 +21,10 @@ namespace koravel {
 
 namespace {
 
-QComboBox* list(QWidget* parent, const QString& name, int left, int top, int width) {
-    auto* c = NewList(parent, name);
+// A list of numbers, twelve in sight when open.
+QComboBox* list(QWidget* parent, const QString& name, const QRect& twips, const Face& face = {}) {
+    auto* c = NewList(parent, name, twips, face);
     c->setMaxVisibleItems(12);
-    PlaceTwips(c, left, top, width, 360);
     return c;
 }
 
@@ -57,9 +57,7 @@ void frmEnv::createControls() {
     constexpr int kFrameWidth = 6195;
 
     fraSaveKikan = NewFrame(this, QStringLiteral("fraSaveKikan"), QStringLiteral("データ保存期間"), {kFrameLeft, 120, kFrameWidth, 1740});
-    cboSaveKikan = list(fraSaveKikan, QStringLiteral("cboSaveKikan"), 360, 420, 1335);
-    cboSaveKikan->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 11.25, true));
-    PlaceTwips(cboSaveKikan, 360, 400, 1335, 420);
+    cboSaveKikan = list(fraSaveKikan, QStringLiteral("cboSaveKikan"), {360, 400, 1335, 420}, {kPGothic, 11.25, true});
     lblNichikan = NewLabel(fraSaveKikan, QStringLiteral("lblNichikan"), QStringLiteral("日間"), {1815, 430, 720, 360});
     lblKome2 = NewLabel(fraSaveKikan, QStringLiteral("lblKome2"), QStringLiteral("※"), {360, 1000, 240, 600});
     lblKome2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,21 +71,20 @@ void frmEnv::createControls() {
     fra3Get = NewFrame(this, QStringLiteral("fra3Get"), QStringLiteral("３連複・３連単オッズ取得設定"), {kFrameLeft, 3240, kFrameWidth, 960});
     const QString optText[] = {QStringLiteral("取得しない"), QStringLiteral("取得する")};
     for (int i = 0; i < 2; ++i) {
-        opt3Get[size_t(i)] = Named(new QRadioButton(optText[i], fra3Get), QStringLiteral("opt3Get_%1").arg(i));
-        PlaceTwips(opt3Get[size_t(i)], 360 + i * 2160, 420, 1920, 360);
+        opt3Get[size_t(i)] = NewOption(fra3Get, QStringLiteral("opt3Get_%1").arg(i), optText[i], {360 + i * 2160, 420, 1920, 360});
     }
 
     fraJK1 = NewFrame(this, QStringLiteral("fraJK1"), QStringLiteral("時系列オッズの１回目のオッズ時刻"), {kFrameLeft, 4380, kFrameWidth, 1440});
-    cboJK_HH = list(fraJK1, QStringLiteral("cboJK_HH"), 360, 420, 960);
+    cboJK_HH = list(fraJK1, QStringLiteral("cboJK_HH"), {360, 420, 960, 360});
     lblJi = NewLabel(fraJK1, QStringLiteral("lblJi"), QStringLiteral("時"), {1400, 420, 360, 360});
-    cboJK_MM = list(fraJK1, QStringLiteral("cboJK_MM"), 1860, 420, 960);
+    cboJK_MM = list(fraJK1, QStringLiteral("cboJK_MM"), {1860, 420, 960, 360});
     lblFun = NewLabel(fraJK1, QStringLiteral("lblFun"), QStringLiteral("分"), {2900, 420, 360, 360});
     lblSuisho = NewLabel(fraJK1, QStringLiteral("lblSuisho"), QStringLiteral("※推奨初期値は０９時４０分です。"),
                          {360, 930, 5400, 360});
 
     fraJK3 = NewFrame(this, QStringLiteral("fraJK3"), QStringLiteral("時系列オッズの３回目のオッズ時刻"), {kFrameLeft, 6000, kFrameWidth, 1020});
     lblHasso = NewLabel(fraJK3, QStringLiteral("lblHasso"), QStringLiteral("発走時刻の"), {360, 420, 1200, 360});
-    cboJK_3_MM = list(fraJK3, QStringLiteral("cboJK_3_MM"), 1600, 420, 960);
+    cboJK_3_MM = list(fraJK3, QStringLiteral("cboJK_3_MM"), {1600, 420, 960, 360});
     lblFunMae = NewLabel(fraJK3, QStringLiteral("lblFunMae"), QStringLiteral("分前"), {2640, 420, 720, 360});
 
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {3600, 7560, 1260, 420});

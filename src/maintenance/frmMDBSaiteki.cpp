@@ -36,8 +36,7 @@ frmMDBSaiteki::frmMDBSaiteki(QWidget* parent) : QWidget(parent) {
     SetUpFixedWindow(this, QStringLiteral("データベースの最適化"), 5145, 4395, CloseBox::Hidden);
 
     lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {240, 180, 4665, 300});
-    chkIni = Named(new QCheckBox(QStringLiteral("データベースを初期化する。"), this), QStringLiteral("chkIni"));
-    PlaceTwips(chkIni, 240, 600, 4665, 330);
+    chkIni = NewCheckBox(this, QStringLiteral("chkIni"), QStringLiteral("データベースを初期化する。"), {240, 600, 4665, 330});
 
     const int ruleTops[] = {1110, 1770, 3090, 3180};
     for (int i = 0; i < 3; ++i) {

@@ -19,8 +19,7 @@ namespace koravel {
 frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
     SetUpFixedWindow(this, QStringLiteral("日付＆時間調整"), 5505, 3405, CloseBox::Shown);
 
-    lblServer = NewLabel(this, QStringLiteral("lblServer"), QStringLiteral("サーバー"), {240, 270, 960, 300});
-    lblServer->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9, true));
+    lblServer = NewLabel(this, QStringLiteral("lblServer"), QStringLiteral("サーバー"), {240, 270, 960, 300}, {kPGothic, 9, true});
     lblServer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lstServer = Named(new QListWidget(this), QStringLiteral("lstServer"));
     PlaceTwips(lstServer, 1200, 240, 4065, 1815);

@@ -37,8 +37,8 @@ const int kColLeft[] = {3050, 4150, 5050, 5950, 13050};
 const int kColWidth[] = {1000, 800, 800, 7000, 1500};
 const int kLineTateX[] = {3000, 4100, 5000, 5900, 13000, 14600};
 
-QFont gridFont() { return UiFont(QStringLiteral("MS UI Gothic"), 11.25, true); }
-QFont smallFont() { return UiFont(QStringLiteral("MS UI Gothic"), 9); }
+QFont gridFont() { return UiFont(kUIGothic, 11.25, true); }
+QFont smallFont() { return UiFont(kUIGothic, 9); }
 
 // A cell of grid column `col`, in the grid's face, drawn over the grid's background.
 QLabel* gridLabel(QWidget* parent, const QString& name, int col) {
@@ -65,7 +65,7 @@ QPixmap logo(const QSize& size) {
     p.setFont(title);
     p.setPen(QColor(236, 196, 84));
     p.drawText(QRect(0, 0, size.width(), size.height() * 2 / 3), Qt::AlignCenter, QStringLiteral("Koravel2"));
-    p.setFont(UiFont(QStringLiteral("MS UI Gothic"), 9, true));
+    p.setFont(UiFont(kUIGothic, 9, true));
     p.setPen(Qt::white);
     p.drawText(QRect(0, size.height() / 2, size.width(), size.height() / 2), Qt::AlignCenter,
                QStringLiteral("開催場リスト"));
@@ -138,17 +138,14 @@ void frmBangumi::createRaceGrid() {
 
 // The message line, the progress and the import commands under the grid.
 void frmBangumi::createCommands() {
-    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {3000, 7080, 11600, 360});
-    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ ゴシック"), 12, true));
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {3000, 7080, 11600, 360}, {kGothic, 12, true});
     ProgressBar1 = Named(new QProgressBar(this), QStringLiteral("ProgressBar1"));
     PlaceTwips(ProgressBar1, 3000, 7500, 11600, 300);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
-    chkOddsGet = Named(new QCheckBox(QStringLiteral("オッズ取得"), this), QStringLiteral("chkOddsGet"));
-    PlaceTwips(chkOddsGet, 3000, 8000, 1700, 360);
+    chkOddsGet = NewCheckBox(this, QStringLiteral("chkOddsGet"), QStringLiteral("オッズ取得"), {3000, 8000, 1700, 360});
     chkOddsGet->setFont(smallFont());
-    chkJKOddsGet = Named(new QCheckBox(QStringLiteral("時系列オッズ取得"), this), QStringLiteral("chkJKOddsGet"));
-    PlaceTwips(chkJKOddsGet, 4800, 8000, 2400, 360);
+    chkJKOddsGet = NewCheckBox(this, QStringLiteral("chkJKOddsGet"), QStringLiteral("時系列オッズ取得"), {4800, 8000, 2400, 360});
     chkJKOddsGet->setFont(smallFont());
     cmdSaishin = NewButton(this, QStringLiteral("cmdSaishin"), QStringLiteral("最新情報取得"), {10800, 7950, 1800, 480});
     cmdSaishin->setFont(smallFont());
@@ -225,7 +222,7 @@ void frmBangumi::setJyoButtons(const QVector<ScheduleJyo>& courses) {
     // Button 0 is every racecourse; one more button per racecourse of the day,
     // never fewer than three, so a day with four or more stays reachable.
     const int wanted = std::max<int>(4, int(courses.size()) + 1);
-    const QFont font = UiFont(QStringLiteral("MS UI Gothic"), 12, true);
+    const QFont font = UiFont(kUIGothic, 12, true);
     while (optJyoCD.size() < wanted) {
         const int index = int(optJyoCD.size());
         auto* b = NewButton(fraJyo, QStringLiteral("optJyoCD_%1").arg(index), {});

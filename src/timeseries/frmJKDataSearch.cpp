@@ -34,12 +34,10 @@ frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
 
     lblJikan = NewLabel(this, QStringLiteral("lblJikan"), QStringLiteral("３回目オッズ時刻"), {120, 360, 1700, 330});
     lblJikan->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtHH = Named(new QLineEdit(this), QStringLiteral("txtHH"));
-    PlaceTwips(txtHH, 1900, 360, 500, 330);
+    txtHH = NewTextBox(this, QStringLiteral("txtHH"), {1900, 360, 500, 330});
     lblColon = NewLabel(this, QStringLiteral("lblColon"), QStringLiteral("："), {2400, 360, 240, 330});
     lblColon->setAlignment(Qt::AlignCenter);
-    txtMM = Named(new QLineEdit(this), QStringLiteral("txtMM"));
-    PlaceTwips(txtMM, 2640, 360, 500, 330);
+    txtMM = NewTextBox(this, QStringLiteral("txtMM"), {2640, 360, 500, 330});
     for (QLineEdit* e : {txtHH, txtMM}) {
         e->setMaxLength(kTypedTimeLength);
         e->setAlignment(Qt::AlignRight);

@@ -27,7 +27,7 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmJKSortSettei"));
     SetUpFixedWindow(this, QStringLiteral("表示順設定"), 4620, 2460, CloseBox::Shown);
 
-    const QFont listFont = UiFont(QStringLiteral("ＭＳ ゴシック"), 11.25, true);
+    const QFont listFont = UiFont(kGothic, 11.25, true);
     cboSortItem = NewList(this, QStringLiteral("cboSortItem"));
     cboSortKbn1 = NewList(this, QStringLiteral("cboSortKbn1"));
     cboSortKbn2 = NewList(this, QStringLiteral("cboSortKbn2"));

@@ -26,10 +26,9 @@ QStringList twoDigits(int last) {
 }
 
 QComboBox* list(QWidget* parent, const QString& name, int left, int top, int last) {
-    auto* c = NewList(parent, name);
+    auto* c = NewList(parent, name, {left, top, 780, kListHeight});
     c->setMaxVisibleItems(12);
     c->addItems(twoDigits(last));
-    PlaceTwips(c, left, top, 780, kListHeight);
     return c;
 }
 
@@ -67,8 +66,7 @@ void frmV7Env::createControls() {
     const int optionLeft[] = {240, 5160};
     for (int k = 0; k < 2; ++k) {
         cboV7_3_Kbn[size_t(k)] =
-            Named(new QRadioButton(options[k], fraV7_3), QStringLiteral("cboV7_3_Kbn_%1").arg(k));
-        PlaceTwips(cboV7_3_Kbn[size_t(k)], optionLeft[k], 390, 2400, kListHeight);
+            NewOption(fraV7_3, QStringLiteral("cboV7_3_Kbn_%1").arg(k), options[k], {optionLeft[k], 390, 2400, kListHeight});
         connect(cboV7_3_Kbn[size_t(k)], &QRadioButton::clicked, this, [this, k] {
             Guard(QStringLiteral("frmV7Env.cboV7_3_Kbn_Click"), [&] { cboV7_3_Kbn_Click(k); });
         });

@@ -54,15 +54,12 @@ QPixmap updatePicture(QSize size) {
 
 }  // namespace
 
-frmKoravel2vu::frmKoravel2vu(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+frmKoravel2vu::frmKoravel2vu(QWidget* parent) : QWidget(parent, Qt::Dialog) {
     setObjectName(QStringLiteral("frmKoravel2vu"));
-    setWindowTitle(QStringLiteral("Koravel2　バージョンアップ処理"));
-    setFixedSize(Twips(7725), Twips(2970));
+    SetUpFixedWindow(this, QStringLiteral("Koravel2　バージョンアップ処理"), 7725, 2970, CloseBox::Hidden);
     SetBackground(this, Qt::white);
 
-    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {300, 180, 7200, 435});
-    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 12, true));
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), {}, {300, 180, 7200, 435}, {kPGothic, 12, true});
 
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -74,8 +71,7 @@ frmKoravel2vu::frmKoravel2vu(QWidget* parent)
     Image1 = NewLabel(this, QStringLiteral("Image1"), {}, {270, 1230, 2250, 1500});
     Image1->setPixmap(updatePicture(Image1->size()));
 
-    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {5760, 2280, 1700, 490});
-    cmdOK->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 10, true));
+    cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {5760, 2280, 1700, 490}, {kPGothic, 10, true});
     cmdOK->hide();
     connect(cmdOK, &QPushButton::clicked, this, &frmKoravel2vu::cmdOK_Click);
 

@@ -1,13 +1,16 @@
 #include "platform/ui/Kit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyleOptionGroupBox>
 #include <algorithm>
 #include <qdrawutil.h>
@@ -15,8 +18,12 @@
 namespace koravel {
 
 namespace {
+// `w` named, in its own face if it has one, and placed if `twips` is given.
 template <typename W>
-W* placed(W* w, const QRect& twips) {
+W* made(W* w, const QString& name, const QRect& twips, const Face& face) {
+    w->setObjectName(name);
+    if (!face.windows.isEmpty())
+        w->setFont(UiFont(face.windows, face.points, face.bold));
     if (!twips.isNull())
         PlaceTwips(w, twips.left(), twips.top(), twips.width(), twips.height());
     return w;
@@ -104,24 +111,36 @@ void SetBackground(QWidget* w, const QColor& colour) {
     w->setAutoFillBackground(true);
 }
 
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, const QRect& twips) {
-    auto* l = Named(new QLabel(text, parent), name);
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text, const QRect& twips, const Face& face) {
+    auto* l = made(new QLabel(text, parent), name, twips, face);
     l->setTextFormat(Qt::PlainText);
-    return placed(l, twips);
+    return l;
 }
 
-QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips) {
-    return placed(Named(new QPushButton(caption, parent), name), twips);
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips, const Face& face) {
+    return made(new QPushButton(caption, parent), name, twips, face);
 }
 
-QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips) {
-    return placed(Named(new QComboBox(parent), name), twips);
+QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips, const Face& face) {
+    return made(new QComboBox(parent), name, twips, face);
 }
 
-QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips) {
-    auto* f = Named(new QGroupBox(title, parent), name);
+QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips, const Face& face) {
+    auto* f = made(new QGroupBox(title, parent), name, twips, face);
     f->setStyle(frameStyle());
-    return placed(f, twips);
+    return f;
+}
+
+QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption, const QRect& twips, const Face& face) {
+    return made(new QCheckBox(caption, parent), name, twips, face);
+}
+
+QRadioButton* NewOption(QWidget* parent, const QString& name, const QString& caption, const QRect& twips, const Face& face) {
+    return made(new QRadioButton(caption, parent), name, twips, face);
+}
+
+QLineEdit* NewTextBox(QWidget* parent, const QString& name, const QRect& twips, const Face& face) {
+    return made(new QLineEdit(parent), name, twips, face);
 }
 
 QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour) {

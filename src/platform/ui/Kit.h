@@ -7,11 +7,14 @@
 
 #include "platform/ui/Looks.h"
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace koravel {
@@ -28,16 +31,34 @@ void SetUpFixedWindow(QWidget* w, const QString& title, int widthTwips, int heig
 // `w` drawn on a solid background of `colour`.
 void SetBackground(QWidget* w, const QColor& colour);
 
+// A control's own face: a Windows face, its size in points, bold or not. Without a face
+// the control is drawn in its window's.
+struct Face {
+    QString windows;
+    double points = 9;
+    bool bold = false;
+};
+
 // The controls every window builds, each named, and placed when `twips` (left, top,
 // width, height) is given; without it the window places them itself later.
 // A label's text is always plain: whatever it shows is never read as markup.
-QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = {}, const QRect& twips = {});
-QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {});
+QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = {}, const QRect& twips = {},
+                 const Face& face = {});
+QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {},
+                       const Face& face = {});
 // A drop-down list to choose from (not editable).
-QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips = {});
+QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips = {}, const Face& face = {});
 // A titled frame around a group of controls, placed inside it counting from its top-left
 // corner: the caption sits in the top band, the controls below it clear of the border.
-QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips = {});
+QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips = {},
+                    const Face& face = {});
+QCheckBox* NewCheckBox(QWidget* parent, const QString& name, const QString& caption = {}, const QRect& twips = {},
+                       const Face& face = {});
+// An option button: one of the options of its parent, the others going off when it is chosen.
+QRadioButton* NewOption(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {},
+                        const Face& face = {});
+// A one-line text box.
+QLineEdit* NewTextBox(QWidget* parent, const QString& name, const QRect& twips = {}, const Face& face = {});
 // A solid bar of `colour`: a rule of a table, laid by PlaceRule.
 QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour);
 // `rule` laid one pixel thick from the twips point (x0, y0) across or down to (x1, y1),

@@ -38,9 +38,14 @@ QIcon AppIcon();
 // Box and label texts join their lines with CR; a label shows them as line breaks.
 QString LabelText(const QString& text);
 
+// The Windows faces the windows are drawn in.
+inline const QString kPGothic = QStringLiteral("ＭＳ Ｐゴシック");
+inline const QString kUIGothic = QStringLiteral("MS UI Gothic");
+inline const QString kGothic = QStringLiteral("ＭＳ ゴシック");
+
 // A Windows font face mapped to an installed face that has the Japanese glyphs.
 // `points` is the face's size in points.
-QFont UiFont(const QString& windowsFace = QStringLiteral("ＭＳ Ｐゴシック"), double points = 9,
+QFont UiFont(const QString& windowsFace = kPGothic, double points = 9,
              bool bold = false);
 
 }  // namespace koravel
