@@ -302,6 +302,12 @@ std::unique_ptr<Database> Database::openFile(const QString& path, const QString&
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         db->fail(rc, QStringLiteral("open"));
+    // A file that cannot be written is opened for reading without a word; every store
+    // the user made would then fail.
+    if (!create && sqlite3_db_readonly(raw, "main") == 1)
+        throw Error(kSource, kErrDatabase + SQLITE_READONLY,
+                    QStringLiteral("データベース %1 に書き込めません。ファイルまたはドライブが読み取り専用になっていないか確認してください。")
+                        .arg(QFileInfo(path).fileName()));
     const QByteArray key = password.toUtf8();
     // Without a password the file would be read, or made, in clear.
     if (key.isEmpty() || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)

@@ -59,9 +59,9 @@ private:
 // failure, other constraints included, throws koravel::Error.
 class Database {
 public:
-    // Opens an existing database file of the program with its password. Never creates
-    // one; refuses, before writing anything, an empty file and a file that holds none of
-    // the program's tables.
+    // Opens an existing database file of the program with its password, for writing.
+    // Never creates one; refuses, before writing anything, an empty file, a file that
+    // holds none of the program's tables and a file that cannot be written.
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
     // Creates a new encrypted database file (the installation tool only).
     static std::unique_ptr<Database> create(const QString& path, const QString& password);
