@@ -442,6 +442,27 @@ void Database::executeScript(const QString& sql) {
         fail(rc, QStringLiteral("script"));
 }
 
+void Database::setProgressHandler(int steps, std::function<void()> tick) {
+    if (!db_)
+        return;
+    progress_ = std::move(tick);
+    if (!progress_) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, steps,
+        [](void* self) -> int {
+            try {
+                static_cast<Database*>(self)->progress_();
+                return 0;
+            } catch (...) {
+                return 1;  // the statement ends as interrupted
+            }
+        },
+        this);
+}
+
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
 
 Database::Transaction::Transaction(Database& db) : db_(db) { db_.execute(QStringLiteral("BEGIN IMMEDIATE")); }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,9 @@ public:
     void executeScript(const QString& sql);
 
     bool inTransaction() const;
+    // Calls `tick` every `steps` engine steps while a statement of this connection runs,
+    // on the thread that runs it; an empty `tick` stops it. A failing tick stops the statement.
+    void setProgressHandler(int steps, std::function<void()> tick);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
@@ -120,6 +124,7 @@ private:
     sqlite3_stmt* last_ = nullptr;
     // The texts execute() binds, in UTF-8, one after the other.
     QByteArray texts_;
+    std::function<void()> progress_;
 };
 
 }  // namespace koravel
