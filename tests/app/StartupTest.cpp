@@ -3,6 +3,7 @@
 #include "platform/sys/Process.h"
 #include "app/MDIfrmMain.h"
 #include "app/Startup.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/Fixtures.h"
@@ -358,7 +359,7 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
         {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false, "PublisherServer"},
         {"race list fails on activation",
          [](StartupTest&) {
-             RegisterForm(QStringLiteral("frmBangumi"), []() -> QWidget* {
+             RegisterForm(form::frmBangumi, []() -> QWidget* {
                  throw Error(QStringLiteral("frmBangumi"), 3021, QStringLiteral("no race"));
              });
          },
@@ -391,7 +392,7 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
         EXPECT_EQ(MDIfrmMain::instance(), nullptr);
         EXPECT_TRUE(gDB && gDB->isOpen());
     });
-    RegisterForm(QStringLiteral("frmBangumi"), [&] {
+    RegisterForm(form::frmBangumi, [&] {
         steps << QStringLiteral("race list");
         return new QWidget;
     });
@@ -401,12 +402,12 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     EXPECT_EQ(gAppPath, QFileInfo(folder.path()).absoluteFilePath());
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.mid(0, 2), (QStringList{"cleanup", "race list"}));
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
 
 TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     SetRetentionCleanup([] { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
     boxes.expect();
     EXPECT_EQ(start(), StartupEnd::MainShown);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -415,5 +416,5 @@ TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：DeleteOldData")));
     EXPECT_TRUE(gDB && gDB->isOpen());
     EXPECT_NE(MDIfrmMain::instance(), nullptr);
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
