@@ -3,6 +3,7 @@
 #include "platform/num/Money.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -115,7 +116,7 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
         if (!CheckIpatCredentials(QStringLiteral("警告メッセージ"))) {
             SetRunButtonsEnabled(window_, true);
             running_ = false;
-            ShowForm(QStringLiteral("frmLoginSettei"));
+            ShowForm(form::frmLoginSettei);
             return;
         }
         if (check && !check()) {

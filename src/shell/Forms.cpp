@@ -1,6 +1,7 @@
 #include "shell/Forms.h"
 
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/ReportError.h"
 
 #include <QApplication>
@@ -102,7 +103,7 @@ void CloseWatch::retry() {
 }
 
 bool isMainForm(const QWidget* w) {
-    return w->objectName() == QLatin1String("frmBunseki") || w->objectName() == QLatin1String("frmBangumi");
+    return w->objectName() == form::frmBunseki || w->objectName() == form::frmBangumi;
 }
 
 void setMainFormsEnabled(bool enabled) {
@@ -129,6 +130,10 @@ void UnregisterForms() {
 }
 
 bool IsFormAvailable(const QString& name) { return reg().factories.contains(name); }
+
+QStringList RegisteredFormNames() { return reg().factories.keys(); }
+
+QStringList RegisteredCommandNames() { return reg().commands.keys(); }
 
 void TrackForm(QWidget* form, const QString& name) {
     form->setObjectName(name);
@@ -236,7 +241,7 @@ void EnableMainForms() {
 
 QWidget* MainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
+        if (w->objectName() == form::MDIfrmMain)
             return w;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -16,6 +17,9 @@ using FormFactory = std::function<QWidget*()>;
 void RegisterForm(const QString& name, FormFactory factory);
 void UnregisterForms();  // tests
 bool IsFormAvailable(const QString& name);
+// Every name a window or a command is registered under.
+QStringList RegisteredFormNames();
+QStringList RegisteredCommandNames();
 
 // The window of that name if it is loaded, else nullptr. A window stops being
 // loaded once it has accepted its close, before it is deleted.

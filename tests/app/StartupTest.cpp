@@ -5,7 +5,7 @@
 #include "app/MDIfrmMain.h"
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
-#include "platform/db/Database.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/Fixtures.h"
@@ -414,7 +414,7 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
         {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false, "PublisherServer"},
         {"race list fails on activation",
          [](StartupTest&) {
-             RegisterForm(QStringLiteral("frmBangumi"), []() -> QWidget* {
+             RegisterForm(form::frmBangumi, []() -> QWidget* {
                  throw Error(QStringLiteral("frmBangumi"), 3021, QStringLiteral("no race"));
              });
          },
@@ -447,7 +447,7 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
         EXPECT_EQ(MDIfrmMain::instance(), nullptr);
         EXPECT_TRUE(gDB && gDB->isOpen());
     });
-    RegisterForm(QStringLiteral("frmBangumi"), [&] {
+    RegisterForm(form::frmBangumi, [&] {
         steps << QStringLiteral("race list");
         return new QWidget;
     });
@@ -457,7 +457,7 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     EXPECT_EQ(gAppPath, QFileInfo(folder.path()).absoluteFilePath());
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.mid(0, 2), (QStringList{"cleanup", "race list"}));
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
 
 namespace {
@@ -488,7 +488,7 @@ TEST_F(StartupTest, OldDaysAreDeletedOffTheWindowsThreadWhileTheSplashSaysSoAndP
         }
     }
     SetRetentionCleanup([](const SplashNotice& notice) { DeleteOldData(notice); });
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
 
     PaintCounter counter;
     std::atomic<bool> offThread = false, answered = false;
@@ -537,7 +537,7 @@ TEST_F(StartupTest, OldDaysAreDeletedOffTheWindowsThreadWhileTheSplashSaysSoAndP
 TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     SetRetentionCleanup(
         [](const SplashNotice&) { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
     boxes.expect();
     EXPECT_EQ(start(), StartupEnd::MainShown);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -546,5 +546,5 @@ TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：DeleteOldData")));
     EXPECT_TRUE(gDB && gDB->isOpen());
     EXPECT_NE(MDIfrmMain::instance(), nullptr);
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
