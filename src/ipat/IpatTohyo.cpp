@@ -4,9 +4,9 @@
 #include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
+#include "shell/Windows.h"
 
 #include <QDate>
 
@@ -151,7 +151,7 @@ void IpatTohyo::cmdTohyo_Click() {
         if (!CheckIpatCredentials(kMessageTitle)) {
             screen_.SetButtonsEnabled(true);
             running_ = false;
-            ShowForm(QStringLiteral("frmLoginSettei"));
+            OpenForm(QStringLiteral("frmLoginSettei"));
             return;
         }
         // The screen's own race, whatever the shared current race becomes meanwhile.

@@ -3,7 +3,7 @@
 #include "maintenance/frmMDBSaiteki.h"
 #include "shell/Forms.h"
 #include "tests/maintenance/MaintenanceFixture.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
