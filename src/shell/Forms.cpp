@@ -35,9 +35,18 @@ private:
     QTimer retry_;
 };
 
+// The registry's side of what the computation reaches through shell/Windows.h.
+class RegistryWindows : public FormWindows {
+public:
+    bool openForm(const QString& name) override;
+    void enableMainForms() override;
+};
+
+// Made with the first use of any window; from then on the computation reaches the windows.
 struct Registry {
+    Registry() { InstallFormWindows(&windows); }
+    RegistryWindows windows;
     QHash<QString, FormFactory> factories;
-    QHash<QString, FormCommand> commands;
     QList<QPointer<QWidget>> loaded;
     FormHost* host = nullptr;
     CloseWatch* watch = nullptr;
@@ -116,13 +125,19 @@ void setMainFormsEnabled(bool enabled) {
         }
 }
 
+bool RegistryWindows::openForm(const QString& name) { return ShowForm(name) != nullptr; }
+
+void RegistryWindows::enableMainForms() {
+    Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
+}
+
 }  // namespace
 
 void RegisterForm(const QString& name, FormFactory factory) { reg().factories.insert(name, std::move(factory)); }
 
 void UnregisterForms() {
     reg().factories.clear();
-    reg().commands.clear();
+    UnregisterCommands();
     reg().loaded.clear();
     reg().host = nullptr;
     if (reg().watch)
@@ -211,18 +226,6 @@ void SetStatusText(const QString& text) {
         reg().host->setStatusText(text);
 }
 
-void RegisterCommand(const QString& name, FormCommand command) { reg().commands.insert(name, std::move(command)); }
-
-bool IsCommandAvailable(const QString& name) { return reg().commands.contains(name); }
-
-bool RunCommand(const QString& name) {
-    const auto it = reg().commands.constFind(name);
-    if (it == reg().commands.constEnd())
-        return false;
-    it.value()();
-    return true;
-}
-
 void DisableMainForms(QWidget* caller) {
     Guard(QStringLiteral("DisableMainForms"), [&] {
         setMainFormsEnabled(false);
@@ -233,10 +236,6 @@ void DisableMainForms(QWidget* caller) {
                 caller->raise();
         }
     });
-}
-
-void EnableMainForms() {
-    Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
 }
 
 QWidget* MainWindow() {

@@ -4,7 +4,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "tests/maintenance/MaintenanceFixture.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/sim/JVRecordBuilder.h"
