@@ -148,8 +148,6 @@ bool IsFormAvailable(const QString& name) { return reg().factories.contains(name
 
 QStringList RegisteredFormNames() { return reg().factories.keys(); }
 
-QStringList RegisteredCommandNames() { return reg().commands.keys(); }
-
 void TrackForm(QWidget* form, const QString& name) {
     form->setObjectName(name);
     form->setAttribute(Qt::WA_DeleteOnClose);

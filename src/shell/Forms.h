@@ -19,9 +19,8 @@ using FormFactory = std::function<QWidget*()>;
 void RegisterForm(const QString& name, FormFactory factory);
 void UnregisterForms();  // tests: the commands too
 bool IsFormAvailable(const QString& name);
-// Every name a window or a command is registered under.
+// Every name a window is registered under.
 QStringList RegisteredFormNames();
-QStringList RegisteredCommandNames();
 
 // The window of that name if it is loaded, else nullptr. A window stops being
 // loaded once it has accepted its close, before it is deleted.

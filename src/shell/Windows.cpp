@@ -31,6 +31,8 @@ void RegisterCommand(const QString& name, FormCommand command) { commands().inse
 
 bool IsCommandAvailable(const QString& name) { return commands().contains(name); }
 
+QStringList RegisteredCommandNames() { return commands().keys(); }
+
 bool RunCommand(const QString& name) {
     const auto it = commands().constFind(name);
     if (it == commands().constEnd())

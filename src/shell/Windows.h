@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace koravel {
@@ -28,6 +29,8 @@ void EnableMainForms();
 using FormCommand = std::function<void()>;
 void RegisterCommand(const QString& name, FormCommand command);
 bool IsCommandAvailable(const QString& name);
+// Every name a command is registered under.
+QStringList RegisteredCommandNames();
 // Runs the command; false when nobody registered it.
 bool RunCommand(const QString& name);
 // Forgets every command (tests).

@@ -1,6 +1,7 @@
 #include "app/AppForms.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
+#include "shell/Windows.h"
 #include "tests/app/MainWindowHarness.h"
 
 #include <QAction>
