@@ -158,11 +158,7 @@ bool isKeyViolation(int extended) {
 // ---- Recordset ----
 
 Recordset::Recordset(Database* db, sqlite3_stmt* stmt, QString sql)
-    : db_(db), stmt_(stmt), sql_(std::move(sql)) {
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i)
-        names_.insert(QString::fromUtf8(sqlite3_column_name(stmt_, i)).toLower(), i);
-}
+    : db_(db), stmt_(stmt), sql_(std::move(sql)), names_(db->columnNames(stmt)) {}
 
 Recordset::Recordset(Recordset&& o) noexcept
     : db_(o.db_), stmt_(o.stmt_), sql_(std::move(o.sql_)), done_(o.done_), names_(std::move(o.names_)) {
@@ -196,8 +192,10 @@ bool Recordset::next() {
 }
 
 int Recordset::indexOf(const QString& column) const {
-    const auto it = names_.constFind(column.toLower());
-    if (it == names_.constEnd())
+    auto it = names_->constFind(column);
+    if (it == names_->constEnd())
+        it = names_->constFind(column.toLower());
+    if (it == names_->constEnd())
         throw Error(kSource, kErrDatabase + 265,
                     QStringLiteral("項目 %1 がレコードセットにありません。").arg(column));
     return it.value();
@@ -290,6 +288,7 @@ void Database::close() {
         for (sqlite3_stmt* s : list)
             sqlite3_finalize(s);
     idle_.clear();
+    names_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -322,6 +321,31 @@ sqlite3_stmt* Database::prepared(const QString& sql) {
         fail(rc, sql);
     }
     return stmt;
+}
+
+std::shared_ptr<const QHash<QString, int>> Database::columnNames(sqlite3_stmt* stmt) {
+    ColumnNames& cached = names_[stmt];
+    const int n = sqlite3_column_count(stmt);
+    // A statement prepared again after a change of the schema may name other columns.
+    bool same = cached.index && int(cached.raw.size()) == n;
+    for (int i = 0; same && i < n; ++i)
+        same = cached.raw[size_t(i)] == sqlite3_column_name(stmt, i);
+    if (!same) {
+        // Lower-cased, a later column of the same name winning; each name as
+        // written finds the position its lower-cased form gives.
+        auto made = std::make_shared<QHash<QString, int>>();
+        cached.raw.clear();
+        for (int i = 0; i < n; ++i) {
+            cached.raw.emplace_back(sqlite3_column_name(stmt, i));
+            made->insert(QString::fromUtf8(cached.raw.back()).toLower(), i);
+        }
+        for (const QByteArray& raw : cached.raw) {
+            const QString name = QString::fromUtf8(raw);
+            made->insert(name, made->value(name.toLower()));
+        }
+        cached.index = std::move(made);
+    }
+    return cached.index;
 }
 
 sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) {

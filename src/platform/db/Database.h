@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -50,7 +51,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
     bool done_ = false;
-    QHash<QString, int> names_;
+    std::shared_ptr<const QHash<QString, int>> names_;
 };
 
 // The one connection to kd.mdb. Every value is bound; statements are cached
@@ -78,6 +79,7 @@ public:
 
     bool inTransaction() const;
     void close();
+
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
 
@@ -102,6 +104,7 @@ private:
     static std::unique_ptr<Database> openFile(const QString& path, const QString& password, bool create);
 
     sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
+    std::shared_ptr<const QHash<QString, int>> columnNames(sqlite3_stmt* stmt);
     sqlite3_stmt* prepared(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, const QString& what) const;
@@ -109,6 +112,13 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    // Column positions of each prepared statement by name, lower-cased and as
+    // written, made once per statement.
+    struct ColumnNames {
+        std::vector<QByteArray> raw;
+        std::shared_ptr<const QHash<QString, int>> index;
+    };
+    QHash<sqlite3_stmt*, ColumnNames> names_;
     // The statement execute() ran last, kept aside: an import runs one statement
     // many times over, and the same text is then found without hashing it.
     QString lastSql_;
