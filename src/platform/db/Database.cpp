@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QFileInfo>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace koravel {
@@ -219,6 +220,14 @@ QString Recordset::text(int column) const {
                              sqlite3_column_bytes(stmt_, column));
 }
 
+bool Recordset::utf8(int column, QByteArrayView& out) const {
+    if (!stmt_ || done_ || sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return false;
+    out = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                         sqlite3_column_bytes(stmt_, column));
+    return true;
+}
+
 double Recordset::real(int column) const {
     if (!stmt_ || done_)
         return value(column).toDouble();
@@ -235,7 +244,10 @@ QString Recordset::columnName(int column) const {
 
 // ---- Database ----
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {
+    static std::atomic<quint64> made{0};
+    serial_ = ++made;
+}
 
 Database::~Database() { close(); }
 
@@ -422,6 +434,18 @@ void Database::executeScript(const QString& sql) {
 }
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+Database::DataStamp Database::dataStamp() {
+    DataStamp s;
+    if (!db_)
+        return s;
+    s.connection = serial_;
+    s.changes = sqlite3_total_changes(db_);
+    s.dataVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    s.schemaVersion = scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    s.settled = !inTransaction();
+    return s;
+}
 
 Database::Transaction::Transaction(Database& db) : db_(db) { db_.execute(QStringLiteral("BEGIN IMMEDIATE")); }
 

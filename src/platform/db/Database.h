@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -36,6 +37,9 @@ public:
     // many rows.
     QString text(int column) const;
     double real(int column) const;
+    // The UTF-8 bytes of a text value as stored, valid until the next row; false
+    // for a value that is not text.
+    bool utf8(int column, QByteArrayView& out) const;
     bool isNull(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;
@@ -80,6 +84,17 @@ public:
     bool inTransaction() const;
     void close();
 
+    // What the connection reads: two equal stamps mean that nothing was written
+    // through this connection, committed by another one or changed in the schema
+    // between them, on the same connection object. Inside a transaction the
+    // stamp cannot tell a rollback to come: `settled` is false then.
+    struct DataStamp {
+        quint64 connection = 0;
+        qint64 changes = -1, dataVersion = -1, schemaVersion = -1;
+        bool settled = false;
+        bool operator==(const DataStamp&) const = default;
+    };
+    DataStamp dataStamp();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
 
@@ -111,6 +126,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    quint64 serial_ = 0;  // this connection object among those the program made
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
     // Column positions of each prepared statement by name, lower-cased and as
     // written, made once per statement.
