@@ -4,9 +4,10 @@
 // statement per table inside one transaction.
 //
 // Five runs, import and raw insert taken in turns; each run gives its ratio.
-// An untimed pass with counting triggers tells the rows the import wrote per
-// table, the odds of the stored read that the real-time reads replace
-// included; the raw insert writes the rows the import kept. It prints the
+// An untimed pass with counting triggers tells the rows the import wrote
+// (inserted or updated) per table, the odds of the stored read that the
+// real-time reads replace included; the raw insert writes the rows the import
+// kept. Each run also gives raw seconds over import seconds. It prints the
 // best and the median run, and its last line is the median run's
 //   ratio R      (import rows written per second over raw rows per second)
 #define SQLITE_HAS_CODEC 1
@@ -59,12 +60,14 @@ QMap<QString, qint64> importDay(const QString& dataFolder) {
     return jv.records();
 }
 
-// Rows each table received, counted by temporary triggers.
+// Rows each table received, inserted or updated, counted by temporary triggers.
 QMap<QString, qint64> countWrites(const QString& dataFolder) {
     QString script = QStringLiteral("CREATE TEMP TABLE written (t TEXT PRIMARY KEY, n INTEGER NOT NULL);");
     for (const QString& t : ImportedTables())
         script += QStringLiteral("INSERT INTO written VALUES ('%1', 0);"
                                  "CREATE TEMP TRIGGER count_%1 AFTER INSERT ON main.%1 "
+                                 "BEGIN UPDATE written SET n = n + 1 WHERE t = '%1'; END;"
+                                 "CREATE TEMP TRIGGER count_update_%1 AFTER UPDATE ON main.%1 "
                                  "BEGIN UPDATE written SET n = n + 1 WHERE t = '%1'; END;")
                       .arg(t);
     DB().executeScript(script);
@@ -230,9 +233,9 @@ int main(int argc, char** argv) {
         std::printf("%d runs each, in turns: import %lld rows written, raw %lld rows inserted\n", kRuns,
                     static_cast<long long>(importRows), static_cast<long long>(rawRows));
         for (size_t i = 0; i < runs.size(); ++i)
-            std::printf("run %zu: import %.3f s (%.0f rows/s), raw %.3f s (%.0f rows/s), ratio %.2f\n", i + 1,
+            std::printf("run %zu: import %.3f s (%.0f rows/s), raw %.3f s (%.0f rows/s), ratio %.2f, seconds %.2f\n", i + 1,
                         runs[i].importSeconds, importRows / runs[i].importSeconds, runs[i].rawSeconds,
-                        rawRows / runs[i].rawSeconds, ratioOf(runs[i]));
+                        rawRows / runs[i].rawSeconds, ratioOf(runs[i]), runs[i].rawSeconds / runs[i].importSeconds);
         std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return ratioOf(a) < ratioOf(b); });
         const Run& best = runs.back();
         const Run& median = runs[runs.size() / 2];

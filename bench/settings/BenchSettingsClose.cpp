@@ -19,6 +19,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/frmBangumi.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "timeseries/frmJKDataSearch.h"
@@ -148,7 +149,7 @@ public:
         main = new MDIfrmMain;
         main->show();
         main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
+        raceList = qobject_cast<frmBangumi*>(FindForm(form::frmBangumi));
         if (!raceList)
             throw Error(kProgram, 2, QStringLiteral("no race list"));
     }
@@ -160,10 +161,10 @@ public:
     }
 
     QWidget* screen() {
-        if (QWidget* s = FindForm(QStringLiteral("frmBunseki")))
+        if (QWidget* s = FindForm(form::frmBunseki))
             return s;
         raceList->cmdYomikomi[1]->click();
-        QWidget* s = FindForm(QStringLiteral("frmBunseki"));
+        QWidget* s = FindForm(form::frmBunseki);
         if (!s)
             throw Error(kProgram, 3, QStringLiteral("the analysis screen did not open"));
         return s;
@@ -179,7 +180,7 @@ public:
             menu->trigger();
         } else if (how == QLatin1String("kohoUma")) {
             child<QPushButton>(*s, "cmdSearch")->click();
-            auto* search = qobject_cast<frmJKDataSearch*>(FindForm(QStringLiteral("frmJKDataSearch")));
+            auto* search = qobject_cast<frmJKDataSearch*>(FindForm(form::frmJKDataSearch));
             if (!search)
                 throw Error(kProgram, 4, QStringLiteral("no search window"));
             search->cmdJyken->click();

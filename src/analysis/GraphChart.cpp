@@ -2,6 +2,7 @@
 
 #include "analysis/frmBunseki.h"
 #include "platform/ui/Kit.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 
@@ -219,13 +220,13 @@ void GraphWindow::closeEvent(QCloseEvent* event) {
 }
 
 RaceKey GraphRace() {
-    if (auto* screen = qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki"))))
+    if (auto* screen = qobject_cast<frmBunseki*>(FindForm(form::frmBunseki)))
         return screen->race();
     return {gKaisaibi, gKaijyoNo, gRaceNo};
 }
 
 int GraphShubetu() {
-    QWidget* screen = FindForm(QStringLiteral("frmBunseki"));
+    QWidget* screen = FindForm(form::frmBunseki);
     if (!screen)
         return 0;
     for (int t = 1; t <= 8; ++t)

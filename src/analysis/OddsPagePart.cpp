@@ -11,6 +11,7 @@
 #include "betting/ctlOddsHyo.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/ReportError.h"
 
@@ -383,7 +384,7 @@ void OddsPagePart::lblKaimeKonyuKin_Click(int row) {
             return;
         gKaimeIndex = short(row + 1);
         gKonyuKin = Money::Parse(gKaimeHyo[size_t(row)].KonyuKin).value_or(Money());
-        ShowForm(QStringLiteral("frmKin"));
+        ShowForm(form::frmKin);
     });
 }
 

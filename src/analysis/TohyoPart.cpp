@@ -4,6 +4,7 @@
 #include "betting/KaimeHyo.h"
 #include "ipat/IpatTohyo.h"
 #include "platform/ui/Kit.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 
 #include <QLabel>
@@ -105,8 +106,8 @@ bool TohyoRunning() { return gVotes > 0; }
 
 void RegisterTohyoPart() {
     RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<TohyoPart>(); });
-    RegisterCommand(QStringLiteral("IpatTohyo"), [] {
-        auto* screen = qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+    RegisterCommand(command::IpatTohyo, [] {
+        auto* screen = qobject_cast<frmBunseki*>(FindForm(form::frmBunseki));
         if (!screen)
             return;
         for (BunsekiPart* p : screen->parts())

@@ -16,6 +16,7 @@
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -52,13 +53,13 @@ const char* const kSwitchedButtons[] = {
 // Tool windows each launcher opens.
 struct Launcher {
     const char* button;
-    const char* form;
+    QLatin1String form;  // a window or a command
 };
 const Launcher kLaunchers[] = {
-    {"cmdYosoKaime", "frmMarkYoso"}, {"cmdChoseiSettei", "frmChosei"}, {"cmdSearch", "frmJKDataSearch"},
-    {"cmdJyoken", "frmJyoken"},      {"cmdRecordShushi", "frmShushi"},
-    {"cmdLostGet", "frmShushi"},
-    {"cmdGraf", "frmGra"},           {"cmdOddsValue", "frmYoso"},
+    {"cmdYosoKaime", command::frmMarkYoso}, {"cmdChoseiSettei", form::frmChosei}, {"cmdSearch", form::frmJKDataSearch},
+    {"cmdJyoken", form::frmJyoken},         {"cmdRecordShushi", form::frmShushi},
+    {"cmdLostGet", form::frmShushi},
+    {"cmdGraf", form::frmGra},              {"cmdOddsValue", form::frmYoso},
 };
 
 }  // namespace
@@ -184,9 +185,9 @@ void frmBunseki::connectHandlers() {
     }
     guarded(cmdLostGet, QStringLiteral("cmdLostGet_Click"), [this] {
         gLostGetMode = QStringLiteral("1");
-        showTool(QStringLiteral("frmShushi"));
+        showTool(form::frmShushi);
     });
-    guarded(cmdTohyo, QStringLiteral("cmdTohyo_Click"), [] { RunCommand(QStringLiteral("IpatTohyo")); });
+    guarded(cmdTohyo, QStringLiteral("cmdTohyo_Click"), [] { RunCommand(command::IpatTohyo); });
     guarded(cmdClose, QStringLiteral("cmdClose_Click"), [this] { cmdClose_Click(); });
     guarded(cmdGraf, QStringLiteral("cmdGraf_Click"), [this] { cmdGraf_Click(); });
     guarded(cmdOddsValue, QStringLiteral("cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
@@ -198,7 +199,7 @@ void frmBunseki::connectHandlers() {
     connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
 
     for (const Launcher& l : kLaunchers) {
-        const QString name = QLatin1String(l.button), form = QLatin1String(l.form);
+        const QString name = QLatin1String(l.button), form = l.form;
         // These have handlers of their own.
         if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue") || name == QLatin1String("cmdLostGet"))
             continue;
@@ -234,10 +235,10 @@ bool frmBunseki::available(QWidget* w) const {
     if (w == cmdOddsShutoku)
         return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasRefresh(); });
     if (w == cmdTohyo)
-        return IsCommandAvailable(QStringLiteral("IpatTohyo"));
+        return IsCommandAvailable(command::IpatTohyo);
     for (const Launcher& l : kLaunchers)
         if (w->objectName() == QLatin1String(l.button))
-            return IsFormAvailable(QLatin1String(l.form)) || IsCommandAvailable(QLatin1String(l.form));
+            return IsFormAvailable(l.form) || IsCommandAvailable(l.form);
     return true;
 }
 
@@ -493,7 +494,7 @@ void frmBunseki::cmdGraf_Click() {
         Warn(QStringLiteral("オッズが取得されていません。"));
         return;
     }
-    showTool(QStringLiteral("frmGra"));
+    showTool(form::frmGra);
 }
 
 void frmBunseki::cmdOddsValue_Click() {
@@ -501,13 +502,13 @@ void frmBunseki::cmdOddsValue_Click() {
         Warn(QStringLiteral("オッズが取得されていません。"));
         return;
     }
-    showTool(QStringLiteral("frmYoso"));
+    showTool(form::frmYoso);
 }
 
 void RegisterAnalysisForms() {
-    RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
-    RegisterForm(QStringLiteral("frmGra"), [] { return new frmGra; });
-    RegisterForm(QStringLiteral("frmYoso"), [] { return new frmYoso; });
+    RegisterForm(form::frmBunseki, [] { return new frmBunseki; });
+    RegisterForm(form::frmGra, [] { return new frmGra; });
+    RegisterForm(form::frmYoso, [] { return new frmYoso; });
     RegisterBunsekiPart(MakeHeaderPart);
     RegisterBunsekiPart(MakeJKOddsPart);
     RegisterBunsekiPart(MakeV7Part);

@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/Looks.h"
+#include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
@@ -24,8 +25,8 @@ namespace {
 MDIfrmMain* gMain = nullptr;
 
 // The race list and the analysis screen sit in the frame without a border of their own.
-bool isBorderless(const QWidget* form) {
-    return form->objectName() == QLatin1String("frmBangumi") || form->objectName() == QLatin1String("frmBunseki");
+bool isBorderless(const QWidget* w) {
+    return w->objectName() == form::frmBangumi || w->objectName() == form::frmBunseki;
 }
 
 // A frame the user can work in: shown, not minimised, its window enabled.
@@ -41,7 +42,7 @@ MDIfrmMain* MDIfrmMain::instance() { return gMain; }
 
 MDIfrmMain::MDIfrmMain() {
     gMain = this;
-    setObjectName(QStringLiteral("MDIfrmMain"));
+    setObjectName(form::MDIfrmMain);
     setAttribute(Qt::WA_DeleteOnClose);
     setFont(UiFont());
 
@@ -70,25 +71,25 @@ MDIfrmMain::MDIfrmMain() {
         return m;
     };
     mnuKihon = menu("mnuKihon", QStringLiteral("基本設定"));
-    mnuEnv = addFormItem(mnuKihon, "mnuEnv", QStringLiteral("環境設定"), QStringLiteral("frmEnv"));
+    mnuEnv = addFormItem(mnuKihon, "mnuEnv", QStringLiteral("環境設定"), form::frmEnv);
 
     mnuIPAT = menu("mnuIPAT", QStringLiteral("IPAT機能"));
-    mnuLogin = addFormItem(mnuIPAT, "mnuLogin", QStringLiteral("IPAT情報設定"), QStringLiteral("frmLoginSettei"));
-    mnuNyukin = addFormItem(mnuIPAT, "mnuNyukin", QStringLiteral("入金指示"), QStringLiteral("frmNyukin"));
-    mnuSeisan = addFormItem(mnuIPAT, "mnuSeisan", QStringLiteral("精算指示"), QStringLiteral("frmSeisan"));
-    mnuZandaka = addFormItem(mnuIPAT, "mnuZandaka", QStringLiteral("残高照会"), QStringLiteral("frmZandaka"));
-    mnuIPATLogin = addCommandItem(mnuIPAT, "mnuIPATLogin", QStringLiteral("IPATログイン"), QStringLiteral("IPATLogin"));
+    mnuLogin = addFormItem(mnuIPAT, "mnuLogin", QStringLiteral("IPAT情報設定"), form::frmLoginSettei);
+    mnuNyukin = addFormItem(mnuIPAT, "mnuNyukin", QStringLiteral("入金指示"), form::frmNyukin);
+    mnuSeisan = addFormItem(mnuIPAT, "mnuSeisan", QStringLiteral("精算指示"), form::frmSeisan);
+    mnuZandaka = addFormItem(mnuIPAT, "mnuZandaka", QStringLiteral("残高照会"), form::frmZandaka);
+    mnuIPATLogin = addCommandItem(mnuIPAT, "mnuIPATLogin", QStringLiteral("IPATログイン"), command::IPATLogin);
 
     mnuTool = menu("mnuTool", QStringLiteral("ツール"));
-    mnuTimeAdj = addFormItem(mnuTool, "mnuTimeAdj", QStringLiteral("時間調整"), QStringLiteral("frmTimeAdj"));
-    mnuDBSaitekika = addFormItem(mnuTool, "mnuDBSaitekika", QStringLiteral("DB最適化"), QStringLiteral("frmMDBSaiteki"));
+    mnuTimeAdj = addFormItem(mnuTool, "mnuTimeAdj", QStringLiteral("時間調整"), form::frmTimeAdj);
+    mnuDBSaitekika = addFormItem(mnuTool, "mnuDBSaitekika", QStringLiteral("DB最適化"), form::frmMDBSaiteki);
 
     mnuChat = menu("mnuChat", QStringLiteral("チャットルーム"));
-    mnuBrisel = addCommandItem(mnuChat, "mnuBrisel", QStringLiteral("ブリセルチャット "), QStringLiteral("ShowChat"));
+    mnuBrisel = addCommandItem(mnuChat, "mnuBrisel", QStringLiteral("ブリセルチャット "), command::ShowChat);
 
     mnuHelp = menu("mnuHelp", QStringLiteral("ヘルプ"));
-    mnuSupport = addCommandItem(mnuHelp, "mnuSupport", QStringLiteral("サポート"), QStringLiteral("OpenSupport"));
-    mnuVersion = addFormItem(mnuHelp, "mnuVersion", QStringLiteral("バージョン情報"), QStringLiteral("frmAbout"));
+    mnuSupport = addCommandItem(mnuHelp, "mnuSupport", QStringLiteral("サポート"), command::OpenSupport);
+    mnuVersion = addFormItem(mnuHelp, "mnuVersion", QStringLiteral("バージョン情報"), form::frmAbout);
 
     SetFormHost(this);
     Form_Load();
@@ -145,8 +146,8 @@ void MDIfrmMain::Form_Load() {
 void MDIfrmMain::Form_Activate() {
     // The race list is always there; an open one keeps its place, so that coming
     // back from a message box or another program never buries the analysis screen.
-    if (IsFormAvailable(QStringLiteral("frmBangumi")) && !FindForm(QStringLiteral("frmBangumi")))
-        ShowForm(QStringLiteral("frmBangumi"));
+    if (IsFormAvailable(form::frmBangumi) && !FindForm(form::frmBangumi))
+        ShowForm(form::frmBangumi);
 }
 
 bool MDIfrmMain::event(QEvent* e) {

@@ -8,6 +8,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/MsgBox.h"
 #include "app/MDIfrmMain.h"
+#include "maintenance/Compact.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 #include "app/frmStart.h"
@@ -145,6 +146,9 @@ StartupEnd RunStartup(const QString& programFolder) {
             throw Error(QStringLiteral("RunStartup"), kErrGeneral,
                         QStringLiteral("データベースのパスワードが設定されていません（Koravel2.ini の DatabasePassword）。"));
         gDB = Database::open(gAppPath + QLatin1Char('/') + kDatabaseFile, install.databasePassword);
+        // A compaction cut short by the end of the program. One that cannot be removed
+        // now is removed, or reported, by the next compaction.
+        RemoveCompactLeftovers();
         gSaveKikan = readSaveKikan();
 
         switch (CheckVersion(install.publisherServer)) {

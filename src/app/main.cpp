@@ -3,12 +3,14 @@
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
 #include "platform/ui/Looks.h"
+#include "platform/ui/WindowServices.h"
 #include "racedata/JVImporters.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    koravel::InstallWindowServices();
     QApplication::setApplicationName(QStringLiteral("Koravel2"));
     QApplication::setFont(koravel::UiFont());
     QApplication::setWindowIcon(koravel::AppIcon());

@@ -7,6 +7,7 @@
 #include "betting/frmKin.h"
 #include "betting/frmKohoUmaJyoken.h"
 #include "betting/frmMarkYoso.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "timeseries/frmJKDataSearch.h"
@@ -44,11 +45,11 @@ void ClearAndShowKaime() {
 }
 
 void RegisterBettingForms() {
-    RegisterForm(QStringLiteral("frmChosei"), [] { return new frmChosei; });
-    RegisterForm(QStringLiteral("frmKin"), [] { return new frmKin; });
-    RegisterForm(QStringLiteral("frmJyoken"), [] { return new frmJyoken; });
-    RegisterCommand(QStringLiteral("frmMarkYoso"), [] { ShowMarkYoso(); });
-    RegisterCommand(frmJKDataSearch::kKohoUmaCommand, [] { ShowKohoUmaJyoken(); });
+    RegisterForm(form::frmChosei, [] { return new frmChosei; });
+    RegisterForm(form::frmKin, [] { return new frmKin; });
+    RegisterForm(form::frmJyoken, [] { return new frmJyoken; });
+    RegisterCommand(command::frmMarkYoso, [] { ShowMarkYoso(); });
+    RegisterCommand(command::frmKohoUmaJyoken, [] { ShowKohoUmaJyoken(); });
 }
 
 }  // namespace koravel

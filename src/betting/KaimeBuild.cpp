@@ -18,25 +18,6 @@ namespace {
 
 constexpr int kMaxUma = 18;
 
-// Odds as text, "0" when not above 0. Odds are held in tenths: those take a short way.
-QString oddsText(double v) {
-    if (!(v > 0))
-        return QStringLiteral("0");
-    const double tenths = v * 10;
-    const double whole = std::nearbyint(tenths);
-    if (std::fabs(tenths - whole) < 1e-6 && whole < 1e12) {
-        const auto n = static_cast<qint64>(whole);
-        QString text = QString::number(n / 10);
-        if (n % 10 != 0) {
-            text += u'.';
-            text += QChar(char16_t(u'0' + n % 10));
-        }
-        return text;
-    }
-    const auto fixed = Money::FromDouble(v);
-    return fixed ? fixed->toString() : QStringLiteral("0");
-}
-
 QString code(int a, int b) { return TwoDigits(a) + TwoDigits(b); }
 QString code(int a, int b, int c) {
     QString s;
@@ -108,16 +89,16 @@ bool build(const char* name, KaimeHyo& table, const RaceKey& race, const KaimeBu
 
 }  // namespace
 
-KaimeOdds::KaimeOdds(std::vector<OddsHyoRec> rows) : rows_(std::move(rows)) {
-    index_.reserve(qsizetype(rows_.size()));
-    for (qsizetype i = qsizetype(rows_.size()) - 1; i >= 0; --i)
-        index_.insert(rows_[size_t(i)].Kaime, i);
+KaimeOdds::KaimeOdds(std::vector<OddsHyoRec> rows) : odds_(std::make_shared<const OddsRows>(std::move(rows))) {}
+
+KaimeOdds::KaimeOdds(std::shared_ptr<const OddsRows> odds) : odds_(std::move(odds)) {}
+
+const std::vector<OddsHyoRec>& KaimeOdds::rows() const {
+    static const std::vector<OddsHyoRec> none;
+    return odds_ ? odds_->rows() : none;
 }
 
-const OddsHyoRec* KaimeOdds::find(const QString& kaime) const {
-    const auto it = index_.constFind(kaime);
-    return it == index_.constEnd() ? nullptr : &rows_[size_t(it.value())];
-}
+const OddsHyoRec* KaimeOdds::find(const QString& kaime) const { return odds_ ? odds_->find(kaime) : nullptr; }
 
 std::vector<JyokenUma> LoadJyokenUma(const RaceKey& race, int lastUmaban) {
     auto rs = DB().query(QStringLiteral("SELECT Umaban, Bamei, IJyoCD FROM UMA_RACE WHERE Year = ? AND MonthDay = ? AND "
@@ -139,6 +120,10 @@ std::vector<JyokenUma> LoadJyokenUma(const RaceKey& race, int lastUmaban) {
 }
 
 KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
+    // The odds table shows these odds already while nothing has changed since it read them.
+    if (order == KaimeOrder::Kaime)
+        if (auto loaded = LoadedOddsRows(race, shubetu))
+            return KaimeOdds(std::move(loaded));
     const std::optional<HaraiRow> harai = ReadHaraiRow(race);
     const HaraiRow* payouts = harai ? &*harai : nullptr;
     static const QString select = QStringLiteral(
@@ -152,7 +137,7 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
     while (rs.next()) {
         OddsHyoRec r;
         r.Kaime = rs.text(0);
-        r.Odds1 = oddsText(rs.real(1));
+        r.Odds1 = OddsText(rs.real(1));
         Harai h = LookupHarai(shubetu, r.Kaime, payouts);
         r.HaraiTanka = std::move(h.HaraiTanka);
         r.HenkanFlag = std::move(h.HenkanFlag);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace koravel {
@@ -25,15 +26,15 @@ class KaimeOdds {
 public:
     KaimeOdds() = default;
     explicit KaimeOdds(std::vector<OddsHyoRec> rows);
+    explicit KaimeOdds(std::shared_ptr<const OddsRows> odds);
 
-    const std::vector<OddsHyoRec>& rows() const { return rows_; }
-    bool empty() const { return rows_.empty(); }
+    const std::vector<OddsHyoRec>& rows() const;
+    bool empty() const { return rows().empty(); }
     // The first row whose Kaime equals the code as text; nullptr when none does.
     const OddsHyoRec* find(const QString& kaime) const;
 
 private:
-    std::vector<OddsHyoRec> rows_;
-    QHash<QString, qsizetype> index_;
+    std::shared_ptr<const OddsRows> odds_;
 };
 
 // One runner of the condition window's lists.

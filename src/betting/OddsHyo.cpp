@@ -1,11 +1,13 @@
 #include "betting/OddsHyo.h"
 
 #include "platform/num/Digits.h"
+#include "platform/db/Database.h"
 #include "shell/Globals.h"
 
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace koravel {
 
@@ -190,6 +192,85 @@ void permute(OddsHyo& table, std::vector<std::uint32_t> rows) {
     }
 }
 
+// Texts that many rows and loads share, made once by a key of their value. A pool
+// that grows past its bound starts again.
+class TextPool {
+public:
+    template <typename Make>
+    const QString& of(qint64 key, Make&& make) {
+        auto it = texts_.constFind(key);
+        if (it == texts_.constEnd()) {
+            if (texts_.size() >= kMost)
+                texts_.clear();
+            it = texts_.insert(key, make());
+        }
+        return it.value();
+    }
+
+private:
+    static constexpr qsizetype kMost = 50000;
+    QHash<qint64, QString> texts_;
+};
+
+// A combination code of plain digits as a number that keeps its length; -1 for any other.
+qint64 codeKey(QByteArrayView b) {
+    if (b.isEmpty() || b.size() > 12)
+        return -1;
+    qint64 n = 0;
+    for (char c : b) {
+        if (c < '0' || c > '9')
+            return -1;
+        n = n * 10 + (c - '0');
+    }
+    return n * 16 + b.size();
+}
+
+// Odds held in tenths, the usual case, as that whole number of tenths; -1 for others.
+qint64 tenthsOf(double v) {
+    const double tenths = v * 10;
+    const double whole = std::nearbyint(tenths);
+    return std::fabs(tenths - whole) < 1e-6 && whole >= 0 && whole < 1e12 ? static_cast<qint64>(whole) : -1;
+}
+
+// Text as the database compares it: by UTF-8 bytes, which for UTF-16 differs from
+// comparing code units only where a surrogate meets a unit above it.
+bool utf8Less(const QString& a, const QString& b) {
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0xD800 && y >= 0xD800) {
+            x = x >= 0xE000 ? x - 0x800 : x + 0x2000;
+            y = y >= 0xE000 ? y - 0x800 : y + 0x2000;
+        }
+        return x < y;
+    }
+    return a.size() < b.size();
+}
+
+// What a load reads besides the odds, kept while nothing in the database changes.
+struct RaceExtras {
+    bool valid = false;
+    RaceKey race;
+    Database::DataStamp stamp;
+    YosoMarks marks;
+    std::optional<HaraiRow> harai;
+};
+RaceExtras gExtras;
+
+// The odds of the last load, for the work lists that read the same odds.
+struct LoadedOdds {
+    bool valid = false;
+    RaceKey race;
+    int shubetu = 0;
+    Database::DataStamp stamp;
+    bool byKaime = false;
+    std::vector<OddsHyoRec> rows;           // gathered by the load, in its order
+    std::shared_ptr<const OddsRows> index;  // made from them when first asked for
+};
+LoadedOdds gLoaded;
+
 }  // namespace
 
 std::optional<HaraiRow> ReadHaraiRow(const RaceKey& race) {
@@ -318,37 +399,120 @@ QVector<int> BetTypesWithOdds(const RaceKey& race) {
     return types;
 }
 
-void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {
-    table.clear();
-    const YosoMarks marks = LoadYosoMark(race);
-    const std::optional<HaraiRow> harai = ReadHaraiRow(race);
-    const HaraiRow* payouts = harai ? &*harai : nullptr;
-    const QString byOdds = QStringLiteral(
-        "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? "
-        "ORDER BY CASE WHEN odds1 > 0 THEN 0 ELSE 1 END, odds1, kaime");
-    const QString byKaime = QStringLiteral(
-        "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ORDER BY kaime");
-    auto rs = DB().query(order == QLatin1String("2") ? byOdds : byKaime,
-                         {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
-    const QString zero = QStringLiteral("0");
-    MarkTexts markTexts;
-    std::vector<std::uint32_t> markIds;
-    const bool byMark = order == QLatin1String("3");
-    while (rs.next()) {
-        QString kaime = rs.text(0);
-        const double odds = rs.real(1);
-        const auto fixed = odds > 0 ? Money::FromDouble(odds) : std::nullopt;
-        Harai h = LookupHarai(shubetu, kaime, payouts);
-        QChar m[3];
-        std::uint32_t id = 0;
-        const QString& mark = markTexts.of(m, markCodes(shubetu, kaime, marks, m), id);
-        if (byMark)
-            markIds.push_back(id);
-        table.push_back({kSentakuOff, std::move(kaime), fixed ? fixed->toString() : zero, QString(), std::move(h.HaraiTanka),
-                         std::move(h.HenkanFlag), mark});
+QString OddsText(double v) {
+    if (!(v > 0))
+        return QStringLiteral("0");
+    if (const qint64 n = tenthsOf(v); n >= 0) {
+        QString text = QString::number(n / 10);
+        if (n % 10 != 0) {
+            text += u'.';
+            text += QChar(char16_t(u'0' + n % 10));
+        }
+        return text;
     }
-    if (byMark)
-        permute(table, markTexts.order(markIds));
+    const auto fixed = Money::FromDouble(v);
+    return fixed ? fixed->toString() : QStringLiteral("0");
+}
+
+OddsRows::OddsRows(std::vector<OddsHyoRec> rows) : rows_(std::move(rows)) {
+    index_.reserve(qsizetype(rows_.size()));
+    for (qsizetype i = qsizetype(rows_.size()) - 1; i >= 0; --i)
+        index_.insert(rows_[size_t(i)].Kaime, i);
+}
+
+const OddsHyoRec* OddsRows::find(const QString& kaime) const {
+    const auto it = index_.constFind(kaime);
+    return it == index_.constEnd() ? nullptr : &rows_[size_t(it.value())];
+}
+
+std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu) {
+    if (!gLoaded.valid || gLoaded.shubetu != shubetu || !(gLoaded.race == race) || !(DB().dataStamp() == gLoaded.stamp))
+        return nullptr;
+    if (!gLoaded.index) {
+        std::vector<OddsHyoRec> rows = std::move(gLoaded.rows);
+        if (!gLoaded.byKaime)
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const OddsHyoRec& a, const OddsHyoRec& b) { return utf8Less(a.Kaime, b.Kaime); });
+        gLoaded.index = std::make_shared<const OddsRows>(std::move(rows));
+    }
+    return gLoaded.index;
+}
+
+void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {
+    gLoaded = LoadedOdds();
+    static TextPool kaimeTexts, oddsTexts;
+    try {
+        Database& db = DB();
+        const Database::DataStamp stamp = db.dataStamp();
+        if (!gExtras.valid || !(gExtras.race == race) || !(gExtras.stamp == stamp)) {
+            gExtras.valid = false;
+            gExtras.marks = LoadYosoMark(race);
+            gExtras.harai = ReadHaraiRow(race);
+            gExtras.race = race;
+            gExtras.stamp = stamp;
+            gExtras.valid = stamp.settled;
+        }
+        const YosoMarks& marks = gExtras.marks;
+        const HaraiRow* payouts = gExtras.harai ? &*gExtras.harai : nullptr;
+        const QString byOdds = QStringLiteral(
+            "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? "
+            "ORDER BY CASE WHEN odds1 > 0 THEN 0 ELSE 1 END, odds1, kaime");
+        const QString byKaime = QStringLiteral(
+            "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ORDER BY kaime");
+        auto rs = db.query(order == QLatin1String("2") ? byOdds : byKaime,
+                           {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
+        const QString zero = QStringLiteral("0");
+        MarkTexts markTexts;
+        std::vector<std::uint32_t> markIds;
+        const bool byMark = order == QLatin1String("3");
+        const bool keep = stamp.settled;
+        // The rows of an earlier load are written over, not made again.
+        size_t n = 0;
+        while (rs.next()) {
+            OddsHyoRec& r = n < table.size() ? table[n] : table.emplace_back();
+            ++n;
+            QByteArrayView bytes;
+            const qint64 code = rs.utf8(0, bytes) ? codeKey(bytes) : -1;
+            if (code >= 0)
+                r.Kaime = kaimeTexts.of(code, [&] { return QString::fromLatin1(bytes.data(), bytes.size()); });
+            else
+                r.Kaime = rs.text(0);
+            const double odds = rs.real(1);
+            const qint64 tenths = odds > 0 ? tenthsOf(odds) : -1;
+            if (!(odds > 0))
+                r.Odds1 = zero;
+            else if (tenths >= 0)
+                r.Odds1 = oddsTexts.of(tenths, [&] { return OddsText(odds); });
+            else
+                r.Odds1 = OddsText(odds);
+            Harai h = LookupHarai(shubetu, r.Kaime, payouts);
+            QChar m[3];
+            std::uint32_t id = 0;
+            r.Mark = markTexts.of(m, markCodes(shubetu, r.Kaime, marks, m), id);
+            if (byMark)
+                markIds.push_back(id);
+            r.Sentaku = kSentakuOff;
+            r.Odds2 = QString();
+            r.HaraiTanka = std::move(h.HaraiTanka);
+            r.HenkanFlag = std::move(h.HenkanFlag);
+            if (keep)
+                gLoaded.rows.push_back({QString(), r.Kaime, r.Odds1, QString(), r.HaraiTanka, r.HenkanFlag, QString()});
+        }
+        table.resize(n);
+        if (byMark)
+            permute(table, markTexts.order(markIds));
+        if (keep) {
+            gLoaded.race = race;
+            gLoaded.shubetu = shubetu;
+            gLoaded.stamp = stamp;
+            gLoaded.byKaime = order != QLatin1String("2") && !byMark;
+            gLoaded.valid = true;
+        }
+    } catch (...) {
+        table.clear();
+        gLoaded = LoadedOdds();
+        throw;
+    }
 }
 
 OddsHyoLine OddsHyoLineOf(const OddsHyoRec& r, int index, int shubetu) {

@@ -3,9 +3,11 @@
 #include "betting/KaimeHyo.h"
 #include "shell/RaceKey.h"
 
+#include <QHash>
 #include <QString>
 #include <QVector>
 #include <array>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -67,6 +69,28 @@ QString MarkSymbols(int shubetu, const QString& mark);
 
 // The bet types 1 to 8 that have odds rows for the race, ascending.
 QVector<int> BetTypesWithOdds(const RaceKey& race);
+
+// Odds as the tables show them: "0" when not above 0, else the odds rounded to
+// ten-thousandths without trailing zeros.
+QString OddsText(double odds);
+
+// One bet type's odds rows of a race as a work list holds them (combination, odds,
+// payout, refund flag), in combination order, with an index of the combinations.
+class OddsRows {
+public:
+    explicit OddsRows(std::vector<OddsHyoRec> rows);
+    const std::vector<OddsHyoRec>& rows() const { return rows_; }
+    // The first row whose Kaime equals the code as text; nullptr when none does.
+    const OddsHyoRec* find(const QString& kaime) const;
+
+private:
+    std::vector<OddsHyoRec> rows_;
+    QHash<QString, qsizetype> index_;
+};
+
+// The odds the last LoadOddsHyo read, when they are of this race and bet type and
+// nothing in the database has changed since; nullptr otherwise.
+std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu);
 
 // Rebuilds `table` from the race's odds of the bet type in order "1" (by combination),
 // "2" (by odds, odds 0 last) or "3" (by V7 marks), with payouts and marks, nothing

@@ -7,6 +7,7 @@
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"
@@ -174,7 +175,7 @@ void frmMarkYoso::reject() {}
 
 void ShowMarkYoso() {
     auto* dialog = new frmMarkYoso(MainWindow());
-    TrackForm(dialog, QStringLiteral("frmMarkYoso"));
+    TrackForm(dialog, form::frmMarkYoso);
     ShowModal(*dialog);
 }
 

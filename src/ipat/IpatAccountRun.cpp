@@ -3,13 +3,11 @@
 #include "platform/num/Money.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/Forms.h"
+#include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
+#include "shell/Windows.h"
 
-#include <QCloseEvent>
-#include <QProgressBar>
-#include <QWidget>
 #include <algorithm>
 
 namespace koravel {
@@ -83,21 +81,16 @@ bool InstructionAnswered(web::Browser& browser, const QString& what) {
     return false;
 }
 
-IpatAccountRun::IpatAccountRun(QWidget* window, int browserCount, int progressMax)
+IpatAccountRun::IpatAccountRun(AccountRunWindow& window, int browserCount, int progressMax)
     : browsers(browserCount), window_(window), progressMax_(progressMax) {}
 
-void IpatAccountRun::step() {
-    if (progress)
-        progress->setValue(std::min(progress->value() + 1, progress->maximum()));
-}
+void IpatAccountRun::step() { window_.stepProgress(); }
 
-void IpatAccountRun::closeWindow(QCloseEvent* event) const {
-    if (running_) {
-        event->ignore();
-        return;
-    }
+bool IpatAccountRun::mayClose() const {
+    if (running_)
+        return false;
     EnableMainForms();
-    event->accept();
+    return true;
 }
 
 void IpatAccountRun::run(const QString& source, const std::function<bool()>& check,
@@ -105,7 +98,7 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
     if (running_)
         return;
     running_ = true;
-    SetRunButtonsEnabled(window_, false);
+    window_.setRunButtonsEnabled(false);
     browsers.mNewWindow1 = QStringLiteral("0");
     browsers.mNewWindow2 = QStringLiteral("0");
     mFrameStamp = TheClock().now().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -113,13 +106,13 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
     std::optional<Error> pending;
     try {
         if (!CheckIpatCredentials(QStringLiteral("警告メッセージ"))) {
-            SetRunButtonsEnabled(window_, true);
+            window_.setRunButtonsEnabled(true);
             running_ = false;
-            ShowForm(QStringLiteral("frmLoginSettei"));
+            OpenForm(form::frmLoginSettei);
             return;
         }
         if (check && !check()) {
-            SetRunButtonsEnabled(window_, true);
+            window_.setRunButtonsEnabled(true);
             running_ = false;
             return;
         }
@@ -132,14 +125,12 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
             browsers.configure(hosts);
         } catch (const Error& e) {
             AccountWarn(e.description());
-            SetRunButtonsEnabled(window_, true);
+            window_.setRunButtonsEnabled(true);
             running_ = false;
             return;
         }
         started = true;
-        progress->setRange(0, progressMax_);
-        progress->setValue(0);
-        progress->show();
+        window_.showProgress(progressMax_);
         step();
         if (RunIpatLogin(browsers, hosts, target(), [this] { step(); }))
             body(hosts);
@@ -148,8 +139,8 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
     }
     if (started || pending) {
         Guard(QStringLiteral("EndIpatRun"), [&] { EndIpatRun(browsers, pending); });
-        Guard(QStringLiteral("EndIpatRun"), [&] { progress->hide(); });
-        SetRunButtonsEnabled(window_, true);
+        Guard(QStringLiteral("EndIpatRun"), [&] { window_.hideProgress(); });
+        window_.setRunButtonsEnabled(true);
     }
     running_ = false;
 }

@@ -6,21 +6,28 @@
 #include <functional>
 #include <initializer_list>
 
-class QCloseEvent;
-class QProgressBar;
-class QWidget;
-
 namespace koravel {
+
+// The window of an account run, as the run reaches it.
+class AccountRunWindow {
+public:
+    virtual ~AccountRunWindow() = default;
+    // The run buttons of the window, those of them it has.
+    virtual void setRunButtonsEnabled(bool enabled) = 0;
+    // The progress bar: shown at 0 of `maximum`; one step on, never past its end; hidden.
+    virtual void showProgress(int maximum) = 0;
+    virtual void stepProgress() = 0;
+    virtual void hideProgress() = 0;
+};
 
 // The shared frame of a run of the balance, deposit and settlement windows: run
 // buttons off, the credential test, the hosts, the progress bar, the login into
 // "IPAT_main" + the run's stamp, and the common end.
 class IpatAccountRun {
 public:
-    IpatAccountRun(QWidget* window, int browserCount, int progressMax);
+    IpatAccountRun(AccountRunWindow& window, int browserCount, int progressMax);
 
     IpatBrowsers browsers;
-    QProgressBar* progress = nullptr;  // the window's ProgressBar1
     QString mFrameStamp;
     bool running() const { return running_; }
 
@@ -33,12 +40,12 @@ public:
     // One step of the progress bar.
     void step();
     QString target() const { return kIpatMainWindow + mFrameStamp; }
-    // The window's close: refused while a run waits for the site (it holds the window's
-    // browsers); otherwise the main windows are enabled again and the window closes.
-    void closeWindow(QCloseEvent* event) const;
+    // The window's close: false while a run waits for the site (it holds the window's
+    // browsers); otherwise the main windows are enabled again and the window may close.
+    bool mayClose() const;
 
 private:
-    QWidget* window_;
+    AccountRunWindow& window_;
     int progressMax_;
     bool running_ = false;
 };

@@ -5,17 +5,18 @@
 #include "ipat/frmShushi.h"
 #include "ipat/frmWebLogin.h"
 #include "ipat/frmZandaka.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 
 namespace koravel {
 
 void RegisterIpatForms() {
-    RegisterForm(QStringLiteral("frmLoginSettei"), [] { return new frmLoginSettei; });
-    RegisterForm(QStringLiteral("frmShushi"), [] { return new frmShushi; });
-    RegisterForm(QStringLiteral("frmZandaka"), [] { return new frmZandaka; });
-    RegisterForm(QStringLiteral("frmNyukin"), [] { return new frmNyukin; });
-    RegisterForm(QStringLiteral("frmSeisan"), [] { return new frmSeisan; });
-    RegisterCommand(QStringLiteral("IPATLogin"), [] { RunWebLogin(); });
+    RegisterForm(form::frmLoginSettei, [] { return new frmLoginSettei; });
+    RegisterForm(form::frmShushi, [] { return new frmShushi; });
+    RegisterForm(form::frmZandaka, [] { return new frmZandaka; });
+    RegisterForm(form::frmNyukin, [] { return new frmNyukin; });
+    RegisterForm(form::frmSeisan, [] { return new frmSeisan; });
+    RegisterCommand(command::IPATLogin, [] { RunWebLogin(); });
 }
 
 }  // namespace koravel

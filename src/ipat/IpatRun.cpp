@@ -6,8 +6,6 @@
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QWidget>
-
 namespace koravel {
 
 namespace {
@@ -289,16 +287,6 @@ void EndIpatRun(IpatBrowsers& browsers, const std::optional<Error>& pending) {
     if (pending)
         ReportError(*pending);
     browsers.blankAll();
-}
-
-void SetRunButtonsEnabled(QWidget* window, bool enabled) {
-    Guard(QStringLiteral("SetRunButtonsEnabled"), [&] {
-        if (!window)
-            return;
-        for (const char* name : {"cmdRefresh", "cmdClear", "cmdClose", "cmdNyukin", "cmdSeisan"})
-            if (auto* w = window->findChild<QWidget*>(QString::fromLatin1(name)))
-                w->setEnabled(enabled);
-    });
 }
 
 }  // namespace koravel

@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
-
 namespace koravel {
 
 // The title of the IPAT runs' message boxes.
@@ -100,8 +98,5 @@ bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1
 // The common end of a run: the error box for a pending failure, then every
 // browser on "about:blank". The window does the rest of its own end.
 void EndIpatRun(IpatBrowsers& browsers, const std::optional<Error>& pending);
-
-// Enables or disables the run buttons of an account window (those of them it has).
-void SetRunButtonsEnabled(QWidget* window, bool enabled);
 
 }  // namespace koravel

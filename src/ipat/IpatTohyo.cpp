@@ -4,9 +4,10 @@
 #include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/MsgBox.h"
-#include "shell/Forms.h"
+#include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
+#include "shell/Windows.h"
 
 #include <QDate>
 
@@ -151,7 +152,7 @@ void IpatTohyo::cmdTohyo_Click() {
         if (!CheckIpatCredentials(kMessageTitle)) {
             screen_.SetButtonsEnabled(true);
             running_ = false;
-            ShowForm(QStringLiteral("frmLoginSettei"));
+            OpenForm(form::frmLoginSettei);
             return;
         }
         // The screen's own race, whatever the shared current race becomes meanwhile.

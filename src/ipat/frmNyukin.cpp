@@ -60,12 +60,17 @@ bool menuOpened(bool clicked, const IpatBrowsers& browsers) {
 
 IpatInstructionWindow::IpatInstructionWindow(QWidget* parent, const QString& name, const QString& caption,
                                              int progressMax)
-    : QWidget(parent), run_(this, 3, progressMax) {
+    : QWidget(parent), run_(controls_, 3, progressMax) {
     setObjectName(name);
     SetUpFixedWindow(this, caption, 5100, 3100, CloseBox::Hidden, UiFont(kUIGothic, 11.25, true));
 }
 
-void IpatInstructionWindow::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
+void IpatInstructionWindow::closeEvent(QCloseEvent* event) {
+    if (run_.mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
 
 // ---------------------------------------------------------------------------
 
@@ -77,7 +82,7 @@ frmNyukin::frmNyukin(QWidget* parent)
     txtNyuykinGaku->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtNyuykinGaku->setMaxLength(9);
     ProgressBar1 = progressBar(this, 4695, 195);
-    run_.progress = ProgressBar1;
+    controls_.progress = ProgressBar1;
     cmdNyukin = NewButton(this, QStringLiteral("cmdNyukin"), QStringLiteral("実行"), {1560, 2000, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3150, 2000, 1500, 500});
     connect(cmdNyukin, &QPushButton::clicked, this, [this] { cmdNyukin_Click(); });
@@ -98,7 +103,7 @@ void frmNyukin::cmdNyukin_Click() {
         const QString fault = CheckNyukinGaku(txtNyuykinGaku->text(), yen);
         if (fault.isEmpty())
             return true;
-        SetRunButtonsEnabled(this, true);
+        controls_.setRunButtonsEnabled(true);
         AccountWarn(fault);
         txtNyuykinGaku->setFocus();
         return false;
@@ -155,7 +160,7 @@ frmSeisan::frmSeisan(QWidget* parent)
     Label1 = NewLabel(this, QStringLiteral("Label1"), QStringLiteral("（※即パットのみです）"), {225, 135, 4700, 330});
     Label2 = NewLabel(this, QStringLiteral("Label2"), QStringLiteral("精算指示を行います"), {180, 540, 4700, 330});
     ProgressBar1 = progressBar(this, 4700, 200);
-    run_.progress = ProgressBar1;
+    controls_.progress = ProgressBar1;
     cmdSeisan = NewButton(this, QStringLiteral("cmdSeisan"), QStringLiteral("実行"), {1800, 1950, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3390, 1950, 1500, 500});
     connect(cmdSeisan, &QPushButton::clicked, this, [this] {

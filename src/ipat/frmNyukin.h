@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipat/AccountControls.h"
 #include "ipat/IpatAccountRun.h"
 
 #include <QWidget>
@@ -26,6 +27,7 @@ protected:
     IpatInstructionWindow(QWidget* parent, const QString& name, const QString& caption, int progressMax);
     void closeEvent(QCloseEvent* event) override;
 
+    AccountControls controls_{this};
     IpatAccountRun run_;
 };
 

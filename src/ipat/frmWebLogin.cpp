@@ -4,6 +4,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -111,7 +112,7 @@ void frmWebLogin::reject() {
 
 void RunWebLogin() {
     if (!CheckIpatCredentials(QStringLiteral("警告メッセージ"))) {
-        if (QWidget* w = ShowForm(QStringLiteral("frmLoginSettei")))
+        if (QWidget* w = ShowForm(form::frmLoginSettei))
             w->raise();
         return;
     }

@@ -25,7 +25,7 @@ QFrame* line(QWidget* parent, const QString& name, int x1, int y1, int x2, int y
 
 }  // namespace
 
-frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
+frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(controls_, 2, 9) {
     setObjectName(QStringLiteral("frmZandaka"));
     SetUpFixedWindow(this, QStringLiteral("残高照会"), 8600, 5700, CloseBox::Hidden,
                      UiFont(kUIGothic, 12, true));
@@ -49,7 +49,7 @@ frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(this, 2, 9) {
     ProgressBar1->setTextVisible(false);
     PlaceTwips(ProgressBar1, 100, 3950, 8300, 300);
     ProgressBar1->hide();
-    run_.progress = ProgressBar1;
+    controls_.progress = ProgressBar1;
 
     cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("最新情報取得"), {3600, 4575, 1500, 500});
     cmdClear = NewButton(this, QStringLiteral("cmdClear"), QStringLiteral("クリア"), {5145, 4575, 1500, 500});
@@ -133,6 +133,11 @@ void frmZandaka::refresh(const IpatHosts& hosts) {
     run_.step();
 }
 
-void frmZandaka::closeEvent(QCloseEvent* event) { run_.closeWindow(event); }
+void frmZandaka::closeEvent(QCloseEvent* event) {
+    if (run_.mayClose())
+        event->accept();
+    else
+        event->ignore();
+}
 
 }  // namespace koravel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ipat/AccountControls.h"
 #include "ipat/IpatAccountRun.h"
 #include "ipat/Zandaka.h"
 
@@ -49,6 +50,7 @@ private:
     void showFigures(const std::array<QString, kZandakaRows>& figures);
     std::array<QString, kZandakaRows> shownFigures() const;
 
+    AccountControls controls_{this};
     IpatAccountRun run_;
 };
 

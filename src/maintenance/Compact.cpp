@@ -127,6 +127,15 @@ QString CompactCopyPath() { return gAppPath + QStringLiteral("/kd2.mdb"); }
 void SetCompactFault(std::function<void(CompactStep)> f) { fault() = std::move(f); }
 void SetCompactProgress(std::function<void()> tick) { progress() = std::move(tick); }
 
+bool RemoveCompactLeftovers() {
+    try {
+        removeCopy(CompactCopyPath());
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 CompactResult CompactMDB(const CompactWindowSteps& window) {
     const QString file = DatabaseFilePath();
     const QString copy = CompactCopyPath();

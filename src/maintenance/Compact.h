@@ -9,6 +9,11 @@ namespace koravel {
 QString DatabaseFilePath();
 QString CompactCopyPath();
 
+// Removes what a compaction cut short left beside kd.mdb (the copy and its -wal, -shm
+// and -journal); false when one of them stays. For the start, once this copy of the
+// program holds the folder's lock and kd.mdb has opened: the copy is of no use then.
+bool RemoveCompactLeftovers();
+
 enum class CompactResult {
     Done,     // kd.mdb is the compacted copy, the connection open on it
     NoSpace,  // refused for lack of disk space; nothing was touched

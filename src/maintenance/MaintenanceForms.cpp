@@ -5,17 +5,18 @@
 #include "maintenance/frmEnv.h"
 #include "maintenance/frmMDBSaiteki.h"
 #include "maintenance/frmTimeAdj.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 
 namespace koravel {
 
 void RegisterMaintenanceForms() {
-    RegisterForm(QStringLiteral("frmEnv"), [] { return new frmEnv; });
-    RegisterForm(QStringLiteral("frmMDBSaiteki"), [] { return new frmMDBSaiteki; });
-    RegisterForm(QStringLiteral("frmTimeAdj"), [] { return new frmTimeAdj; });
-    RegisterForm(QStringLiteral("frmAbout"), [] { return new frmAbout; });
-    RegisterCommand(QStringLiteral("ShowChat"), [] { ShowChat(); });
-    RegisterCommand(QStringLiteral("OpenSupport"), [] { OpenSupport(); });
+    RegisterForm(form::frmEnv, [] { return new frmEnv; });
+    RegisterForm(form::frmMDBSaiteki, [] { return new frmMDBSaiteki; });
+    RegisterForm(form::frmTimeAdj, [] { return new frmTimeAdj; });
+    RegisterForm(form::frmAbout, [] { return new frmAbout; });
+    RegisterCommand(command::ShowChat, [] { ShowChat(); });
+    RegisterCommand(command::OpenSupport, [] { OpenSupport(); });
 }
 
 }  // namespace koravel

@@ -5,6 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/UserBrowser.h"
 #include "platform/ui/Looks.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -91,11 +92,11 @@ void frmChat::Form_Resize() {
 }
 
 void ShowChat() {
-    QWidget* chat = FindForm(QStringLiteral("frmChat"));
+    QWidget* chat = FindForm(form::frmChat);
     const bool made = !chat;
     if (made) {
         chat = new frmChat(MainWindow());
-        TrackForm(chat, QStringLiteral("frmChat"));
+        TrackForm(chat, form::frmChat);
     }
     chat->show();
     chat->raise();

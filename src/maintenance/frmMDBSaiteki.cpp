@@ -6,6 +6,7 @@
 #include "platform/sys/Disk.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -99,13 +100,13 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
                 EmptyDataTables(DB());
                 // The analysis screen stores its allocation table as it closes; the race list
                 // then rebuilds itself from the emptied tables.
-                if (QWidget* analysis = FindForm(QStringLiteral("frmBunseki")))
+                if (QWidget* analysis = FindForm(form::frmBunseki))
                     analysis->close();
-                if (QWidget* list = FindForm(QStringLiteral("frmBangumi")))
+                if (QWidget* list = FindForm(form::frmBangumi))
                     list->close();
                 // Closed windows go now, so that the race list is made again rather than found.
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                ShowForm(QStringLiteral("frmBangumi"));
+                ShowForm(form::frmBangumi);
                 // Back in front of the new race list, which the lock does not reach: it was
                 // made after this window locked the old one.
                 ShowForm(objectName());

@@ -9,8 +9,14 @@ namespace koravel {
 template <typename Service>
 class Replaceable {
 public:
-    // The double a test set last, else `real`.
-    static Service& Use(Service& real) { return doubles().empty() ? real : *doubles().back(); }
+    // The double a test set last, else the real service installed at start-up, else `fallback`.
+    static Service& Use(Service& fallback) {
+        if (!doubles().empty())
+            return *doubles().back();
+        return installed() ? *installed() : fallback;
+    }
+    // The real service where a library of windows provides it, put in place once at start-up.
+    static void Install(Service* real) { installed() = real; }
     // A test's double, in front of any set before; null takes the last one set away again,
     // so that the one before it (or the real service) serves. Doubles go in the reverse
     // order they came.
@@ -22,6 +28,10 @@ public:
     }
 
 private:
+    static Service*& installed() {
+        static Service* real = nullptr;
+        return real;
+    }
     static std::vector<Service*>& doubles() {
         static std::vector<Service*> set;
         return set;

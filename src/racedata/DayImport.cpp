@@ -1,6 +1,7 @@
 #include "racedata/DayImport.h"
 
 #include "racedata/JVDownload.h"
+#include "racedata/JVImporters.h"
 #include "racedata/JVMessage.h"
 #include "shell/Globals.h"
 #include "shell/RaceKey.h"
@@ -9,6 +10,7 @@
 #include <QPair>
 #include <QVector>
 #include <functional>
+#include <optional>
 
 namespace koravel {
 
@@ -90,7 +92,7 @@ bool ImportMeetingDay(JVLink& jv, JVWindow& window, const QString& day, bool odd
             return false;
 
     // Race by race, in the order of the racecourse codes.
-    const auto eachRace = [&](const QString& spec, bool deleteOdds) {
+    const auto eachRace = [&](const QString& spec, bool replacesOdds) {
         QVector<QPair<QString, QString>> races;
         Recordset rs = DB().query(
             QStringLiteral("SELECT JyoCD, RaceNum FROM RACE WHERE Year = ? AND MonthDay = ? ORDER BY JyoCD, RaceNum"),
@@ -99,11 +101,16 @@ bool ImportMeetingDay(JVLink& jv, JVWindow& window, const QString& day, bool odd
             races.append({rs.str(0), rs.str(1)});
         rs.close();
         for (const auto& [jyo, race] : races) {
-            std::function<void()> deletes;
-            if (deleteOdds)
-                deletes = [&, jyo = jyo, race = race] { DeleteRaceOdds(day, jyo, race); };
-            if (!command.realtime(spec, day + jyo + race, deletes))
+            std::optional<OddsReplace> replace;
+            std::function<void()> opened;
+            if (replacesOdds) {
+                replace.emplace(day, jyo, race);
+                opened = [&] { replace->opened(); };
+            }
+            if (!command.realtime(spec, day + jyo + race, opened))
                 return false;
+            if (replace)
+                replace->finish();
         }
         return true;
     };
@@ -139,21 +146,24 @@ bool ImportRace(JVLink& jv, JVWindow& window, const RaceKey& race) {
         DB().execute(QStringLiteral("DELETE FROM HASSOU_JIKOKU_CHANGE WHERE Year = ? AND MonthDay = ?"),
                      {race.year(), race.monthDay()});
     };
+    OddsReplace replace(day, race.kaijyoNo, race.raceNo);
     const struct {
         const char* spec;
         const QString& key;
         std::function<void()> deletes;
     } realtime[] = {
         {"0B12", day, {}},
-        {"0B30", raceKey, deleteOdds},
+        {"0B30", raceKey, [&] { replace.opened(); }},
         {"0B11", day, {}},
         {"0B14", day, deleteDayNotes},
         {"0B13", day, {}},
         {"0B41", raceKey, {}},
     };
-    for (const auto& r : realtime)
+    for (const auto& r : realtime) {
         if (!command.realtime(QLatin1String(r.spec), r.key, r.deletes))
             return false;
+        replace.finish();
+    }
 
     window.setText(QString());
     command.finish();

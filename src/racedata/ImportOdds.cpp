@@ -2,10 +2,13 @@
 // and the time-series O1 snapshots into JKOdds.
 
 #include "platform/sys/Clock.h"
+#include "shell/Globals.h"
 #include "racedata/ImportSupport.h"
 #include "racedata/JVField.h"
 #include "racedata/JVImporters.h"
 
+#include <QHash>
+#include <QStringList>
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -81,30 +84,138 @@ std::vector<OddsEntry> parseOdds(const QByteArray& rec, const OddsLayout& l) {
 
 const QString kInsertOdds = QStringLiteral(
     "INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) VALUES (?, ?, ?, ?, ?, ?, ?)");
+const QString kUpdateOdds = QStringLiteral(
+    "UPDATE odds SET odds1 = ?, odds2 = ? WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? AND kaime = ?");
+const QString kDeleteOdds = QStringLiteral(
+    "DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? AND kaime = ?");
+const QString kStoredOdds =
+    QStringLiteral("SELECT kaime, odds1, odds2 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ?");
 const QString kInsertJKOdds =
     QStringLiteral("INSERT INTO JKOdds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, happyoDateTime, odds1, odds2) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
 
-const QString kDropOdds =
-    QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ?");
+// The real-time odds read of one race that replaces all of its odds (nullptr: none runs).
+OddsReplace* gReplacing = nullptr;
+
+// A stored value that equals the double the import would write.
+bool sameReal(const QVariant& stored, double value) {
+    return stored.typeId() == QMetaType::Double && stored.toDouble() == value;
+}
 
 // The record's entries of one bet type replace the rows an earlier record of
-// the race left, so the odds agree with the runners' odds the last O1 wrote.
+// the race left, so the odds agree with the runners' odds the last O1 wrote:
+// a row whose odds are the same stays as it is, a changed one is updated in
+// place, a new one inserted, and a combination the record no longer has is deleted.
 void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, const std::vector<OddsEntry>& entries,
                bool yieldEachRow = false) {
-    QVariantList row{GetFieldStr(rec, 12, 8), GetFieldStr(rec, 20, 2), GetFieldStr(rec, 26, 2),
-                     QString::fromLatin1(l.shubetu), QString(), 0.0, 0.0};
     if (entries.empty())
         return;
-    w.exec(kDropOdds, row.mid(0, 4));
+    const QVariantList key{GetFieldStr(rec, 12, 8), GetFieldStr(rec, 20, 2), GetFieldStr(rec, 26, 2),
+                           QString::fromLatin1(l.shubetu)};
+    if (gReplacing)
+        gReplacing->written(key);
+
+    struct Stored {
+        qsizetype at;  // -1: a combination this record inserted
+        bool seen;     // an entry of the record had it
+    };
+    std::vector<std::pair<QVariant, QVariant>> values;
+    QStringList kaimes;
+    QHash<QString, Stored> stored;
+    {
+        Recordset rs = DB().query(kStoredOdds, key);
+        while (rs.next()) {
+            stored.insert(rs.text(0), {kaimes.size(), false});
+            kaimes << rs.text(0);
+            values.emplace_back(rs.value(1), rs.value(2));
+        }
+    }
+    QVariantList insert = key + QVariantList{QString(), 0.0, 0.0};
+    QVariantList update = QVariantList{0.0, 0.0} + key + QVariantList{QString()};
+    const auto write = [&](bool exists) {
+        // Tried the other way when the row came or went meanwhile.
+        if (w.exec(exists ? kUpdateOdds : kInsertOdds, exists ? update : insert) == 0)
+            w.exec(exists ? kInsertOdds : kUpdateOdds, exists ? insert : update);
+    };
     for (const OddsEntry& e : entries) {
-        row[4] = e.kaime;
-        row[5] = e.odds1;
-        w.exec(kInsertOdds, row);
+        auto it = stored.find(e.kaime);
+        if (it != stored.end() && it->seen)
+            continue;  // the first entry of a combination counts
+        insert[4] = update[6] = e.kaime;
+        insert[5] = update[0] = e.odds1;
+        if (it == stored.end()) {
+            stored.insert(e.kaime, {-1, true});
+            write(false);
+        } else {
+            it->seen = true;
+            const auto& [odds1, odds2] = values[size_t(it->at)];
+            if (sameReal(odds1, e.odds1) && sameReal(odds2, 0.0))
+                continue;
+            write(true);
+        }
         if (yieldEachRow)
             w.yield();
     }
+    QVariantList gone = key + QVariantList{QString()};
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        if (!it->seen) {
+            gone[4] = it.key();
+            w.exec(kDeleteOdds, gone);
+        }
 }
+
+}  // namespace
+
+OddsReplace::OddsReplace(const QString& kaisaibi, const QString& kaijyoNo, const QString& raceNo)
+    : race_{kaisaibi, kaijyoNo, raceNo} {}
+
+OddsReplace::~OddsReplace() {
+    if (gReplacing == this)
+        gReplacing = nullptr;
+    if (!opened_)
+        return;
+    // A failure is on its way out: what was read still replaces the race's odds.
+    try {
+        finish();
+    } catch (...) {
+    }
+}
+
+void OddsReplace::opened() {
+    opened_ = true;
+    gReplacing = this;
+}
+
+void OddsReplace::written(const QVariantList& key) {
+    if (key[0] == race_[0] && key[1] == race_[1] && key[2] == race_[2] && !types_.contains(key[3].toString()))
+        types_ << key[3].toString();
+}
+
+void OddsReplace::finish() {
+    if (gReplacing == this)
+        gReplacing = nullptr;
+    if (!opened_)
+        return;
+    opened_ = false;
+    // The bet types the read wrote no row of: their rows of an earlier read go.
+    QString sql = QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?");
+    QVariantList args = race_;
+    if (!types_.isEmpty()) {
+        QStringList marks;
+        for (const QString& t : types_) {
+            marks << QStringLiteral("?");
+            args << t;
+        }
+        sql += QStringLiteral(" AND shubetu NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    RunImportDeletes([&] {
+        RecordWrites w;
+        w.exec(sql, args);
+        w.commit();
+    });
+}
+
+namespace {
 
 // O2 to O6: one bet type each, odds rows only.
 void importOneType(const QByteArray& rec, JVMessage* label, const OddsLayout& l, const QString& title,

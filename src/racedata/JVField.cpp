@@ -7,7 +7,6 @@
 #include "racedata/JVMessage.h"
 #include "shell/Globals.h"
 
-#include <QLabel>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -48,9 +47,6 @@ bool parseNumber(const QByteArray& text, std::int32_t& out) {
 }
 
 }  // namespace
-
-void LabelMessage::setText(const QString& text) { label_->setText(text); }
-QString LabelMessage::text() const { return label_->text(); }
 
 QString GetFieldStr(const QByteArray& rec, int pos, int len) {
     QString s;

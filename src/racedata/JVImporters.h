@@ -5,6 +5,9 @@
 // progress caption (nullptr: no caption).
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace koravel {
 
@@ -30,6 +33,28 @@ void ImportO4(const QByteArray& rec, JVMessage* label);  // exacta
 void ImportO5(const QByteArray& rec, JVMessage* label);  // trio
 void ImportO6(const QByteArray& rec, JVMessage* label);  // trifecta
 void ImportJKO1(const QByteArray& rec, JVMessage* label);  // win and place snapshot (time-series odds)
+
+// A real-time odds read of one race that replaces all of the race's odds. The
+// odds importers update the rows in place while it runs; when the read ends
+// (finish(), or destroyed on a failure) the bet types the read wrote no row of
+// are deleted. Only a read that opened (opened() was called) deletes anything.
+class OddsReplace {
+public:
+    OddsReplace(const QString& kaisaibi, const QString& kaijyoNo, const QString& raceNo);
+    ~OddsReplace();
+    OddsReplace(const OddsReplace&) = delete;
+    OddsReplace& operator=(const OddsReplace&) = delete;
+
+    void opened();
+    void finish();
+    // A record of bet type key[3] of race key[0..2] is written.
+    void written(const QVariantList& key);
+
+private:
+    QVariantList race_;
+    QStringList types_;
+    bool opened_ = false;
+};
 
 // Payouts, vote totals, schedule, weather and going, post-time changes.
 void ImportHR(const QByteArray& rec, JVMessage* label);  // HARAI

@@ -2,9 +2,6 @@
 
 #include <QString>
 
-class QLabel;
-class QProgressBar;
-
 namespace koravel {
 
 // The message label a download and its importers write to.
@@ -23,17 +20,6 @@ public:
     virtual void setProgress(int value) { (void)value; }
     virtual void hideProgress() {}
     virtual void enableControls() = 0;
-};
-
-// A QLabel as the message label.
-class LabelMessage : public JVMessage {
-public:
-    explicit LabelMessage(QLabel* label) : label_(label) {}
-    void setText(const QString& text) override;
-    QString text() const override;
-
-private:
-    QLabel* label_;
 };
 
 }  // namespace koravel

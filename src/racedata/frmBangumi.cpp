@@ -6,6 +6,7 @@
 #include "platform/ui/MsgBox.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVLinkFactory.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -386,7 +387,7 @@ void frmBangumi::cmdYomikomi_Click(int index) {
         cmdYomikomi[i]->setEnabled(false);
     Guard(QStringLiteral("frmBangumi.cmdYomikomi_Click"), [&] {
         // A screen still at work closes when it is done; the new one opens on the next click.
-        if (QWidget* analysis = FindForm(QStringLiteral("frmBunseki")); analysis && !analysis->close())
+        if (QWidget* analysis = FindForm(form::frmBunseki); analysis && !analysis->close())
             return;
         const int at = index - 1 + VScroll1->value();
         if (at < 0 || at >= mRaceList.size())
@@ -397,7 +398,7 @@ void frmBangumi::cmdYomikomi_Click(int index) {
         gRaceNo = r.RaceNum;
         gShimekiriTime = r.ShimekiriAt.isEmpty() ? QString() : r.ShimekiriAt + QStringLiteral("00");
         if (!gKaijyoNo.isEmpty() && !gRaceNo.isEmpty())
-            ShowForm(QStringLiteral("frmBunseki"));
+            ShowForm(form::frmBunseki);
     });
     for (int i = 1; i <= kRows; ++i)
         cmdYomikomi[i]->setEnabled(true);
@@ -471,7 +472,7 @@ void frmBangumi::setProgress(int value) { ProgressBar1->setValue(value); }
 void frmBangumi::hideProgress() { ProgressBar1->hide(); }
 
 void RegisterRaceDataForms() {
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new frmBangumi; });
+    RegisterForm(form::frmBangumi, [] { return new frmBangumi; });
 }
 
 }  // namespace koravel

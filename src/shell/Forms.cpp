@@ -1,6 +1,7 @@
 #include "shell/Forms.h"
 
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/ReportError.h"
 
 #include <QApplication>
@@ -34,9 +35,18 @@ private:
     QTimer retry_;
 };
 
+// The registry's side of what the computation reaches through shell/Windows.h.
+class RegistryWindows : public FormWindows {
+public:
+    bool openForm(const QString& name) override;
+    void enableMainForms() override;
+};
+
+// Made with the first use of any window; from then on the computation reaches the windows.
 struct Registry {
+    Registry() { InstallFormWindows(&windows); }
+    RegistryWindows windows;
     QHash<QString, FormFactory> factories;
-    QHash<QString, FormCommand> commands;
     QList<QPointer<QWidget>> loaded;
     FormHost* host = nullptr;
     CloseWatch* watch = nullptr;
@@ -102,7 +112,7 @@ void CloseWatch::retry() {
 }
 
 bool isMainForm(const QWidget* w) {
-    return w->objectName() == QLatin1String("frmBunseki") || w->objectName() == QLatin1String("frmBangumi");
+    return w->objectName() == form::frmBunseki || w->objectName() == form::frmBangumi;
 }
 
 void setMainFormsEnabled(bool enabled) {
@@ -115,13 +125,19 @@ void setMainFormsEnabled(bool enabled) {
         }
 }
 
+bool RegistryWindows::openForm(const QString& name) { return ShowForm(name) != nullptr; }
+
+void RegistryWindows::enableMainForms() {
+    Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
+}
+
 }  // namespace
 
 void RegisterForm(const QString& name, FormFactory factory) { reg().factories.insert(name, std::move(factory)); }
 
 void UnregisterForms() {
     reg().factories.clear();
-    reg().commands.clear();
+    UnregisterCommands();
     reg().loaded.clear();
     reg().host = nullptr;
     if (reg().watch)
@@ -129,6 +145,8 @@ void UnregisterForms() {
 }
 
 bool IsFormAvailable(const QString& name) { return reg().factories.contains(name); }
+
+QStringList RegisteredFormNames() { return reg().factories.keys(); }
 
 void TrackForm(QWidget* form, const QString& name) {
     form->setObjectName(name);
@@ -206,18 +224,6 @@ void SetStatusText(const QString& text) {
         reg().host->setStatusText(text);
 }
 
-void RegisterCommand(const QString& name, FormCommand command) { reg().commands.insert(name, std::move(command)); }
-
-bool IsCommandAvailable(const QString& name) { return reg().commands.contains(name); }
-
-bool RunCommand(const QString& name) {
-    const auto it = reg().commands.constFind(name);
-    if (it == reg().commands.constEnd())
-        return false;
-    it.value()();
-    return true;
-}
-
 void DisableMainForms(QWidget* caller) {
     Guard(QStringLiteral("DisableMainForms"), [&] {
         setMainFormsEnabled(false);
@@ -230,13 +236,9 @@ void DisableMainForms(QWidget* caller) {
     });
 }
 
-void EnableMainForms() {
-    Guard(QStringLiteral("EnableMainForms"), [] { setMainFormsEnabled(true); });
-}
-
 QWidget* MainWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("MDIfrmMain"))
+        if (w->objectName() == form::MDIfrmMain)
             return w;
     return nullptr;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "shell/Windows.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -14,8 +17,10 @@ namespace koravel {
 using FormFactory = std::function<QWidget*()>;
 
 void RegisterForm(const QString& name, FormFactory factory);
-void UnregisterForms();  // tests
+void UnregisterForms();  // tests: the commands too
 bool IsFormAvailable(const QString& name);
+// Every name a window is registered under.
+QStringList RegisteredFormNames();
 
 // The window of that name if it is loaded, else nullptr. A window stops being
 // loaded once it has accepted its close, before it is deleted.
@@ -55,18 +60,11 @@ void EndProgram();
 // The first panel of the main window's status bar.
 void SetStatusText(const QString& text);
 
-// Commands of higher subsystems that lower windows and the menus start by name.
-using FormCommand = std::function<void()>;
-void RegisterCommand(const QString& name, FormCommand command);
-bool IsCommandAvailable(const QString& name);
-// Runs the command; false when nobody registered it.
-bool RunCommand(const QString& name);
-
 // A form calls this once it is made, so that it is found by name.
 void TrackForm(QWidget* form, const QString& name);
 
 // The race list and the analysis screen take no input while a tool window is open.
+// EnableMainForms() (shell/Windows.h) lets them take it again.
 void DisableMainForms(QWidget* caller);
-void EnableMainForms();
 
 }  // namespace koravel

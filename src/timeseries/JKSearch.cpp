@@ -63,9 +63,9 @@ std::optional<JKTimeRefusal> ReadJKTypedTime(const QString& hourText, const QStr
 
 JKLastTimeRule JKSearchLastTime(const JKRace& race, const QString& hassoTime, int lastMinutes, const QString& hourText,
                                 const QString& minuteText, std::optional<JKTimeRefusal>& refusal) {
-    return [=, &refusal](const QString& t1) -> QString {
+    return [=, &refusal](const QString& t1, const JKHappyoTimes& times) -> QString {
         refusal.reset();
-        const QString d3 = MinutesBeforePost(race, hassoTime, lastMinutes)(t1);
+        const QString d3 = MinutesBeforePost(race, hassoTime, lastMinutes)(t1, times);
         if (d3.isEmpty())
             return QString();
         JKTypedTime typed;
@@ -78,7 +78,7 @@ JKLastTimeRule JKSearchLastTime(const JKRace& race, const QString& hassoTime, in
             refusal = JKTimeRefusal{kMsgJKBeforeFirst, JKTimeRefusal::Hour};
             return QString();
         }
-        return typed.typed() ? GetHappyoJikan(race, target) : d3;
+        return typed.typed() ? times.at(target) : d3;
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 namespace koravel {
@@ -177,6 +178,27 @@ QString GetHappyoJikan(const JKRace& race, const QString& target) {
     return v.isNull() ? QString() : v.toString();
 }
 
+JKHappyoTimes JKHappyoTimes::Read(const JKRace& race) {
+    JKHappyoTimes t;
+    // The index on the snapshot times gives them in order without a sort.
+    Recordset rs = DB().query(QStringLiteral("SELECT DISTINCT happyoDateTime FROM JKOdds WHERE kaisaibi = ? AND "
+                                             "kaijyoNo = ? AND raceNo = ? AND shubetu = ? ORDER BY happyoDateTime"),
+                              {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin});
+    while (rs.next()) {
+        // A value that is not text is never "<=" a text target.
+        const QVariant v = rs.value(0);
+        if (v.typeId() == QMetaType::QString)
+            t.times_.push_back(v.toString().toUtf8());
+    }
+    return t;
+}
+
+QString JKHappyoTimes::at(const QString& target) const {
+    const QByteArray key = target.toUtf8();
+    const auto it = std::upper_bound(times_.begin(), times_.end(), key);
+    return it == times_.begin() ? QString() : QString::fromUtf8(*(it - 1));
+}
+
 QString LastTimeTarget(const QString& hassoTime, int minutesBefore) {
     const QStringView t(hassoTime);
     if (t.size() < 12 || digits(t.mid(4, 4)) < 0 || digits(t.mid(8, 4)) < 0)
@@ -187,9 +209,10 @@ QString LastTimeTarget(const QString& hassoTime, int minutesBefore) {
 }
 
 JKLastTimeRule MinutesBeforePost(const JKRace& race, const QString& hassoTime, int minutesBefore) {
-    return [race, hassoTime, minutesBefore](const QString&) {
+    Q_UNUSED(race);
+    return [hassoTime, minutesBefore](const QString&, const JKHappyoTimes& times) {
         const QString target = LastTimeTarget(hassoTime, minutesBefore);
-        return target.isEmpty() ? QString() : GetHappyoJikan(race, target);
+        return target.isEmpty() ? QString() : times.at(target);
     };
 }
 
@@ -227,9 +250,7 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
         }
     };
 
-    // One read gives the runners (step 1), the starters of the race (step 5)
-    // and the snapshot times that step 2 looks for: each of the last two
-    // columns is GetHappyoJikan of one target.
+    // One read gives the runners (step 1) and the starters of the race (step 5).
     const QDate day = dateOf(race.kaisaibi);
     const QString hhmm = TwoDigits(hour) + TwoDigits(minute);
     const QString dayBefore = day.isValid() ? day.addDays(-1).toString(QStringLiteral("MMdd")) + hhmm : QString();
@@ -238,27 +259,19 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
     };
     std::vector<Runner> runners;
     int syusso = 0, toroku = 0;
-    QString firstDayBefore, firstRaceDay;
     {
         Recordset rs = DB().query(
             QStringLiteral(
                 "SELECT Wakuban, Umaban, Bamei, "
                 "(SELECT SyussoTosu FROM RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4) AS s, "
-                "(SELECT TorokuTosu FROM RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4) AS e, "
-                "(SELECT max(happyoDateTime) FROM JKOdds WHERE kaisaibi = ?5 AND kaijyoNo = ?3 AND raceNo = ?4 "
-                "AND shubetu = ?6 AND happyoDateTime <= ?7) AS b, "
-                "(SELECT max(happyoDateTime) FROM JKOdds WHERE kaisaibi = ?5 AND kaijyoNo = ?3 AND raceNo = ?4 "
-                "AND shubetu = ?6 AND happyoDateTime <= ?8) AS d "
+                "(SELECT TorokuTosu FROM RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4) AS e "
                 "FROM UMA_RACE WHERE Year = ?1 AND MonthDay = ?2 AND JyoCD = ?3 AND RaceNum = ?4"),
-            {race.kaisaibi.left(4), race.kaisaibi.mid(4, 4), race.kaijyoNo, race.raceNo, race.kaisaibi, kWin,
-             dayBefore.isEmpty() ? QVariant() : QVariant(dayBefore), race.kaisaibi.mid(4, 4) + hhmm});
+            {race.kaisaibi.left(4), race.kaisaibi.mid(4, 4), race.kaijyoNo, race.raceNo});
         while (rs.next()) {
-            runners.push_back({rs.str(0), rs.str(1), rs.str(2)});
+            runners.push_back({rs.text(0), rs.text(1), rs.text(2)});
             if (runners.size() == 1) {
                 syusso = std::max(0, digits(rs.str(3).trimmed()));
                 toroku = std::max(0, digits(rs.str(4).trimmed()));
-                firstDayBefore = rs.str(5);
-                firstRaceDay = rs.str(6);
             }
         }
     }
@@ -281,21 +294,26 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
         u.Bamei = r.name;
     }
 
-    // 2. First odds time: the day before the race, else the race day.
+    // 2. First odds time: the day before the race, else the race day. Steps 2
+    // to 4 look up the snapshot times, read once.
+    const JKHappyoTimes times = JKHappyoTimes::Read(race);
     hyo.stop = JKStop::NoFirstTime;
-    hyo.t1 = firstDayBefore.isEmpty() ? firstRaceDay : firstDayBefore;
+    if (!dayBefore.isEmpty())
+        hyo.t1 = times.at(dayBefore);
+    if (hyo.t1.isEmpty())
+        hyo.t1 = times.at(race.kaisaibi.mid(4, 4) + hhmm);
     if (hyo.t1.isEmpty())
         return hyo;
 
     // 3. Last odds time, by the caller's rule.
     hyo.stop = JKStop::NoLastTime;
-    hyo.t3 = lastTime ? lastTime(hyo.t1) : QString();
+    hyo.t3 = lastTime ? lastTime(hyo.t1, times) : QString();
     if (hyo.t3.isEmpty())
         return hyo;
 
     // 4. Middle odds time: halfway back from the last.
     hyo.stop = JKStop::NoMiddleTime;
-    hyo.t2 = GetHappyoJikan(race, MiddleTimeTarget(hyo.t1, hyo.t3));
+    hyo.t2 = times.at(MiddleTimeTarget(hyo.t1, hyo.t3));
     if (hyo.t2.isEmpty())
         return hyo;
 
@@ -311,9 +329,9 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
                            "raceNo = ?3 AND shubetu IN (?4, ?5) AND happyoDateTime IN (?6, ?7, ?8)"),
             {race.kaisaibi, race.kaijyoNo, race.raceNo, kWin, kPlace, hyo.t1, hyo.t2, hyo.t3});
         while (rs.next()) {
-            const int place = int(rs.value(0).toLongLong());
-            const int at = int(rs.value(2).toLongLong());
-            const QString kaime = rs.str(1);
+            const int place = int(rs.real(0));
+            const int at = int(rs.real(2));
+            const QString kaime = rs.text(1);
             const int n = horseNumber(kaime);
             if (n < 1 || n > int(hyo.uma.size())) {
                 skip(QStringLiteral("馬番%1").arg(kaime.trimmed()));

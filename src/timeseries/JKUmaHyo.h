@@ -6,6 +6,7 @@
 
 #include "platform/num/Money.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -69,8 +70,21 @@ struct JKUmaHyo {
 // compared as text); empty when there is none.
 QString GetHappyoJikan(const JKRace& race, const QString& target);
 
-// Gives the last odds time for the first one found, or empty to end the build.
-using JKLastTimeRule = std::function<QString(const QString& t1)>;
+// Every win snapshot time of one race, read once, for the look-ups of one build.
+class JKHappyoTimes {
+public:
+    static JKHappyoTimes Read(const JKRace& race);
+    // As GetHappyoJikan: the greatest time not after `target`, compared as the
+    // database compares text; empty when there is none.
+    QString at(const QString& target) const;
+
+private:
+    std::vector<QByteArray> times_;  // UTF-8, ascending
+};
+
+// Gives the last odds time for the first one found, or empty to end the build;
+// `times` are the race's win snapshot times.
+using JKLastTimeRule = std::function<QString(const QString& t1, const JKHappyoTimes& times)>;
 
 // The sheet of `race` with the first odds time at `hour`:`minute` (the day
 // before the race, else the race day) and the last by `lastTime`.

@@ -1,12 +1,13 @@
 #include "timeseries/TimeSeriesForms.h"
 
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "timeseries/frmJKDataSearch.h"
 
 namespace koravel {
 
 void RegisterTimeSeriesForms() {
-    RegisterForm(QStringLiteral("frmJKDataSearch"), [] { return new frmJKDataSearch; });
+    RegisterForm(form::frmJKDataSearch, [] { return new frmJKDataSearch; });
 }
 
 }  // namespace koravel

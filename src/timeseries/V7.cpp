@@ -106,9 +106,9 @@ QStringList V7LastTimeTargets(const JKRace& race, const QString& hassoTime, cons
 
 JKLastTimeRule V7LastTime(const JKRace& race, const QString& hassoTime, const V7Settings& settings) {
     const QStringList targets = V7LastTimeTargets(race, hassoTime, settings);
-    return [race, targets](const QString&) {
+    return [targets](const QString&, const JKHappyoTimes& times) {
         for (const QString& t : targets)
-            if (QString found = GetHappyoJikan(race, t); !found.isEmpty())
+            if (QString found = times.at(t); !found.isEmpty())
                 return found;
         return QString();
     };

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -23,8 +24,6 @@ namespace {
 // An hour or a minute of two digits, with room for blanks and leading zeros around it.
 constexpr int kTypedTimeLength = 12;
 }  // namespace
-
-const QString frmJKDataSearch::kKohoUmaCommand = QStringLiteral("frmKohoUmaJyoken");
 
 frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
@@ -74,7 +73,7 @@ void frmJKDataSearch::resizeEvent(QResizeEvent* event) {
 }
 
 void frmJKDataSearch::enableJyken() {
-    cmdJyken->setEnabled(!gKohoUmaHyo.empty() && IsCommandAvailable(kKohoUmaCommand));
+    cmdJyken->setEnabled(!gKohoUmaHyo.empty() && IsCommandAvailable(command::frmKohoUmaJyoken));
 }
 
 void frmJKDataSearch::ShowJKSearchData() {
@@ -125,7 +124,7 @@ void frmJKDataSearch::cmdHyoji_Click() {
 }
 
 void frmJKDataSearch::cmdJyken_Click() {
-    Guard(QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [] { RunCommand(kKohoUmaCommand); });
+    Guard(QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [] { RunCommand(command::frmKohoUmaJyoken); });
 }
 
 void frmJKDataSearch::closeEvent(QCloseEvent* event) {

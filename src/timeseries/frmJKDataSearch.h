@@ -28,9 +28,6 @@ public:
     QTableView* flxJKOddsData = nullptr;
     JKOddsGrid* grid() const { return mGrid; }
 
-    // The command that opens the candidate-horse extraction (a window above this one).
-    static const QString kKohoUmaCommand;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

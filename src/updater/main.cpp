@@ -3,6 +3,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Process.h"
 #include "platform/ui/Looks.h"
+#include "platform/ui/WindowServices.h"
 #include "updater/frmKoravel2vu.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    koravel::InstallWindowServices();
     QApplication::setApplicationName(QStringLiteral("Koravel2vu"));
     QApplication::setFont(koravel::UiFont());
     QApplication::setWindowIcon(koravel::AppIcon());

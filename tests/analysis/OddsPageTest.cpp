@@ -3,6 +3,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/OddsHyo.h"
 #include "platform/settings/Settings.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
@@ -64,7 +65,7 @@ protected:
 
     frmBunseki& open(const RaceKey& race) {
         gRaceNo = race.raceNo;
-        screen = qobject_cast<frmBunseki*>(ShowForm(QStringLiteral("frmBunseki")));
+        screen = qobject_cast<frmBunseki*>(ShowForm(form::frmBunseki));
         EXPECT_TRUE(screen);
         screen->optGamen[1]->click();
         QCoreApplication::processEvents();
@@ -232,7 +233,7 @@ TEST_F(OddsPageTest, TheAmountDialogChangesOneRow) {
     open(kRaceA);
     add({0, 1});
     press(kaime(), 1, 8);
-    auto* kin = FindForm(QStringLiteral("frmKin"));
+    auto* kin = FindForm(form::frmKin);
     ASSERT_NE(kin, nullptr);
     EXPECT_FALSE(screen->isEnabled());
     auto* list = kin->findChild<QComboBox*>(QStringLiteral("cboKingaku"));
@@ -245,19 +246,19 @@ TEST_F(OddsPageTest, TheAmountDialogChangesOneRow) {
     EXPECT_EQ(cell(kaime(), 1, 8), QStringLiteral("2,500"));
     EXPECT_EQ(totals()[3], QStringLiteral("2,600 円"));
     EXPECT_TRUE(screen->isEnabled());
-    EXPECT_EQ(FindForm(QStringLiteral("frmKin")), nullptr);
+    EXPECT_EQ(FindForm(form::frmKin), nullptr);
 
     // An amount the list does not have shows no choice; OK then refuses.
     gKaimeHyo[0].KonyuKin = QStringLiteral("0");
     press(kaime(), 0, 8);
-    kin = FindForm(QStringLiteral("frmKin"));
+    kin = FindForm(form::frmKin);
     ASSERT_NE(kin, nullptr);
     EXPECT_EQ(kin->findChild<QComboBox*>(QStringLiteral("cboKingaku"))->currentIndex(), -1);
     boxes.expect();
     kin->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     ASSERT_EQ(boxes.texts(), QStringList{QStringLiteral("金額を選択してください")});
     EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
-    EXPECT_NE(FindForm(QStringLiteral("frmKin")), nullptr);
+    EXPECT_NE(FindForm(form::frmKin), nullptr);
     kin->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
     settle();
     EXPECT_EQ(amounts(), QStringList({"0", "2500"}));
@@ -360,7 +361,7 @@ TEST_F(OddsPageTest, AdjustedOddsDialog) {
     add({0, 1});
     gKaimeHyo[0].SaishinOdds = QStringLiteral("4.0");  // the latest odds have moved
     button("cmdChoseiSettei")->click();
-    QWidget* dialog = FindForm(QStringLiteral("frmChosei"));
+    QWidget* dialog = FindForm(form::frmChosei);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(screen->isEnabled());
     auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboChoseiPer"));
@@ -379,13 +380,13 @@ TEST_F(OddsPageTest, AdjustedOddsDialog) {
     EXPECT_EQ(GetSetting(QStringLiteral("cboChoseiPer")), QStringLiteral("0"));
     EXPECT_EQ(cell(kaime(), 0, 5), QStringLiteral("3.2"));
     EXPECT_EQ(cell(kaime(), 0, 4), QStringLiteral("3.2"));
-    EXPECT_EQ(FindForm(QStringLiteral("frmChosei")), nullptr);
+    EXPECT_EQ(FindForm(form::frmChosei), nullptr);
     EXPECT_TRUE(screen->isEnabled());
 
     // Yes: the latest odds become the purchase odds and the table is allocated again.
     const QStringList before = amounts();
     button("cmdChoseiSettei")->click();
-    dialog = FindForm(QStringLiteral("frmChosei"));
+    dialog = FindForm(form::frmChosei);
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QComboBox*>(QStringLiteral("cboChoseiPer"))->setCurrentIndex(20);
     boxes.expect(vbYes);
@@ -397,7 +398,7 @@ TEST_F(OddsPageTest, AdjustedOddsDialog) {
 
     // Closed without setting: nothing stored.
     button("cmdChoseiSettei")->click();
-    dialog = FindForm(QStringLiteral("frmChosei"));
+    dialog = FindForm(form::frmChosei);
     ASSERT_NE(dialog, nullptr);
     dialog->findChild<QComboBox*>(QStringLiteral("cboChoseiPer"))->setCurrentIndex(5);
     dialog->findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();

@@ -10,7 +10,7 @@
 #include "shell/Globals.h"
 #include "tests/racedata/ImportFixture.h"
 #include "tests/support/ScriptedJVLink.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/JVRecordBuilder.h"
 

@@ -7,6 +7,7 @@
 #include "betting/OddsHyo.h"
 #include "betting/ctlKaimeHyo.h"
 #include "ipat/IpatForms.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/betting/BettingFixture.h"
@@ -62,7 +63,7 @@ protected:
         gKaisaibi = kRaceA.kaisaibi;
         gKaijyoNo = kRaceA.kaijyoNo;
         gRaceNo = kRaceA.raceNo;
-        screen = qobject_cast<frmBunseki*>(ShowForm(QStringLiteral("frmBunseki")));
+        screen = qobject_cast<frmBunseki*>(ShowForm(form::frmBunseki));
         ASSERT_TRUE(screen);
         ASSERT_NE(screen->parentWidget(), nullptr);  // inside a frame of the main window
         screen->optGamen[1]->click();
@@ -280,7 +281,7 @@ TEST_F(TohyoPartTest, NoVoteStartsWhileAnAllocationOfTheTableRuns) {
     {
         const KaimeHyoLock allocation(gKaimeHyo);
         boxes.clear();
-        EXPECT_TRUE(RunCommand(QStringLiteral("IpatTohyo")));
+        EXPECT_TRUE(RunCommand(command::IpatTohyo));
         EXPECT_TRUE(boxes.shown().empty());
     }
     EXPECT_TRUE(site->requests().isEmpty());

@@ -6,6 +6,7 @@
 #include "analysis/frmBunseki.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
@@ -191,7 +192,7 @@ TEST_F(V7PartTest, ARaceChangeLeavesNoMarkOfTheRaceBefore) {
 TEST_F(V7PartTest, TheSettingsWindowRebuildsTheMarks) {
     AddNineHorses();
     frmBunseki& s = open();
-    TrackForm(&s, QStringLiteral("frmBunseki"));
+    TrackForm(&s, form::frmBunseki);
     EXPECT_TRUE(s.cmdV7Env->isEnabled());
     EXPECT_EQ(s.cmdV7Env->text(), QStringLiteral("V7環境設定"));
 

@@ -3,6 +3,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "app/MDIfrmMain.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
@@ -252,11 +253,11 @@ TEST_F(frmBunsekiTest, StoredSettingsTheControlsCannotTakeFallBack) {
 }
 
 TEST_F(frmBunsekiTest, ClosingTheMainWindowRunsTheClosingSteps) {
-    RegisterForm(QStringLiteral("frmBunseki"), [] { return new frmBunseki; });
+    RegisterForm(form::frmBunseki, [] { return new frmBunseki; });
     main = new MDIfrmMain;
     main->show();
     gRaceNo = QStringLiteral("09");
-    auto* s = qobject_cast<frmBunseki*>(ShowForm(QStringLiteral("frmBunseki")));
+    auto* s = qobject_cast<frmBunseki*>(ShowForm(form::frmBunseki));
     ASSERT_NE(s, nullptr);
     s->txtToshiKin->setText(QStringLiteral("7700"));
     log.steps.clear();
@@ -267,8 +268,8 @@ TEST_F(frmBunsekiTest, ClosingTheMainWindowRunsTheClosingSteps) {
 }
 
 TEST_F(frmBunsekiTest, GraphButtonsRefuseWithoutOdds) {
-    RegisterForm(QStringLiteral("frmGra"), [] { return new QWidget; });
-    RegisterForm(QStringLiteral("frmYoso"), [] { return new QWidget; });
+    RegisterForm(form::frmGra, [] { return new QWidget; });
+    RegisterForm(form::frmYoso, [] { return new QWidget; });
     frmBunseki& s = open("01");
     for (QPushButton* b : {s.cmdGraf, s.cmdOddsValue}) {
         boxes.clear();
@@ -278,16 +279,16 @@ TEST_F(frmBunsekiTest, GraphButtonsRefuseWithoutOdds) {
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("オッズが取得されていません。"));
         EXPECT_EQ(boxes.shown()[0].style, unsigned(vbOKOnly | vbExclamation));
     }
-    EXPECT_EQ(FindForm(QStringLiteral("frmGra")), nullptr);
+    EXPECT_EQ(FindForm(form::frmGra), nullptr);
     s.oddsTableEmpty = [] { return false; };
     s.cmdGraf->click();
-    EXPECT_NE(FindForm(QStringLiteral("frmGra")), nullptr);
-    delete FindForm(QStringLiteral("frmGra"));
+    EXPECT_NE(FindForm(form::frmGra), nullptr);
+    delete FindForm(form::frmGra);
 }
 
 TEST_F(frmBunsekiTest, TheLedgerButtonsOpenTheLedgerOnceAClick) {
     QStringList modes;  // gLostGetMode at each opening
-    RegisterCommand(QStringLiteral("frmShushi"), [&] { modes << gLostGetMode; });
+    RegisterCommand(form::frmShushi, [&] { modes << gLostGetMode; });
     frmBunseki& s = open("01");
     s.optChk2[2]->click();
     ASSERT_TRUE(s.cmdLostGet->isEnabled());

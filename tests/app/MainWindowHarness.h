@@ -8,6 +8,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "racedata/frmBangumi.h"
+#include "shell/FormNames.h"
 #include "tests/analysis/BunsekiHarness.h"
 #include "tests/betting/BettingFixture.h"
 
@@ -31,8 +32,8 @@ public:
         main = new MDIfrmMain;
         main->show();
         main->Form_Activate();
-        raceList = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
-        if (IsFormAvailable(QStringLiteral("frmBangumi"))) {
+        raceList = qobject_cast<frmBangumi*>(FindForm(form::frmBangumi));
+        if (IsFormAvailable(form::frmBangumi)) {
             ASSERT_NE(raceList, nullptr);
         }
     }
@@ -79,7 +80,7 @@ public:
     // "詳細" of race-list row `row` (1-based): the analysis screen it opens.
     frmBunseki* detail(int row) {
         raceList->cmdYomikomi[size_t(row)]->click();
-        return qobject_cast<frmBunseki*>(FindForm(QStringLiteral("frmBunseki")));
+        return qobject_cast<frmBunseki*>(FindForm(form::frmBunseki));
     }
     // The frames of the main window once closed windows are gone, each by the
     // window it holds; a frame left empty or hidden says so.

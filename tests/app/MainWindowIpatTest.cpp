@@ -5,6 +5,7 @@
 #include "ipat/frmWebLogin.h"
 #include "ipat/frmZandaka.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
@@ -85,17 +86,17 @@ TEST_F(IpatMenuTest, AccountWindowsOpenInsideTheMainWindowCloseAndOpenAgain) {
         EXPECT_TRUE(inMainWindow(again));
     }
     // A run in the reopened windows, against the site.
-    auto* zandaka = qobject_cast<frmZandaka*>(FindForm(QStringLiteral("frmZandaka")));
+    auto* zandaka = qobject_cast<frmZandaka*>(FindForm(form::frmZandaka));
     ASSERT_NE(zandaka, nullptr);
     zandaka->cmdRefresh->click();
     EXPECT_EQ(zandaka->lblInfoValue[0]->text(), QStringLiteral("123,456 円"));
-    auto* nyukin = qobject_cast<frmNyukin*>(FindForm(QStringLiteral("frmNyukin")));
+    auto* nyukin = qobject_cast<frmNyukin*>(FindForm(form::frmNyukin));
     ASSERT_NE(nyukin, nullptr);
     boxes.expect();
     nyukin->cmdNyukin->click();
     ASSERT_EQ(boxes.texts().size(), 1);
     EXPECT_EQ(site->deposits(), QList<qint64>{10000});
-    auto* seisan = qobject_cast<frmSeisan*>(FindForm(QStringLiteral("frmSeisan")));
+    auto* seisan = qobject_cast<frmSeisan*>(FindForm(form::frmSeisan));
     ASSERT_NE(seisan, nullptr);
     seisan->cmdSeisan->click();
     EXPECT_EQ(site->settlements(), 1);

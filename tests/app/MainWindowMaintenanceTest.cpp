@@ -7,6 +7,7 @@
 #include "maintenance/frmEnv.h"
 #include "maintenance/frmMDBSaiteki.h"
 #include "maintenance/frmTimeAdj.h"
+#include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/support/Layout.h"
 #include "tools/sim/PublisherServer.h"
@@ -103,16 +104,16 @@ TEST_F(MaintenanceMenuTest, ToolWindowsOpenInsideTheMainWindowCloseAndOpenAgain)
 
 TEST_F(MaintenanceMenuTest, SettingsStoredInTheWindowReachTheProgram) {
     action("mnuEnv")->trigger();
-    auto* env = qobject_cast<frmEnv*>(FindForm(QStringLiteral("frmEnv")));
+    auto* env = qobject_cast<frmEnv*>(FindForm(form::frmEnv));
     ASSERT_NE(env, nullptr);
     env->cboSaveKikan->setCurrentIndex(998);  // 1000 days
     env->opt3Get[1]->setChecked(true);
     env->cmdSetei->click();
-    EXPECT_EQ(FindForm(QStringLiteral("frmEnv")), nullptr);
+    EXPECT_EQ(FindForm(form::frmEnv), nullptr);
     EXPECT_EQ(gSaveKikan, 1000);
     EXPECT_EQ(gOpt3Get, QStringLiteral("1"));
     action("mnuEnv")->trigger();
-    env = qobject_cast<frmEnv*>(FindForm(QStringLiteral("frmEnv")));
+    env = qobject_cast<frmEnv*>(FindForm(form::frmEnv));
     ASSERT_NE(env, nullptr);
     EXPECT_EQ(env->cboSaveKikan->currentText(), QStringLiteral("1000"));
     EXPECT_TRUE(env->opt3Get[1]->isChecked());
@@ -121,7 +122,7 @@ TEST_F(MaintenanceMenuTest, SettingsStoredInTheWindowReachTheProgram) {
 TEST_F(MaintenanceMenuTest, TheClockWindowSynchronisesWithTheServerItLists) {
     RecordingClockSetter setter;
     action("mnuTimeAdj")->trigger();
-    auto* adj = qobject_cast<frmTimeAdj*>(FindForm(QStringLiteral("frmTimeAdj")));
+    auto* adj = qobject_cast<frmTimeAdj*>(FindForm(form::frmTimeAdj));
     ASSERT_NE(adj, nullptr);
     ASSERT_EQ(adj->lstServer->count(), 6);
     boxes.expect();
@@ -145,7 +146,7 @@ TEST_F(MaintenanceMenuTest, InitialisingWithAnAnalysisScreenOpenKeepsOnlyThatRac
     CurrentKaimeScreen()->ShowKaimeGokei();
 
     action("mnuDBSaitekika")->trigger();
-    QPointer<frmMDBSaiteki> saiteki = qobject_cast<frmMDBSaiteki*>(FindForm(QStringLiteral("frmMDBSaiteki")));
+    QPointer<frmMDBSaiteki> saiteki = qobject_cast<frmMDBSaiteki*>(FindForm(form::frmMDBSaiteki));
     ASSERT_NE(saiteki, nullptr);
     EXPECT_FALSE(screen->isEnabled());
     saiteki->chkIni->setChecked(true);
@@ -167,7 +168,7 @@ TEST_F(MaintenanceMenuTest, InitialisingWithAnAnalysisScreenOpenKeepsOnlyThatRac
 
     // The race list is shown again from the emptied tables, behind the window. Made after
     // the window locked the old one, it is not locked.
-    auto* again = qobject_cast<frmBangumi*>(FindForm(QStringLiteral("frmBangumi")));
+    auto* again = qobject_cast<frmBangumi*>(FindForm(form::frmBangumi));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->raceList().isEmpty());
     EXPECT_TRUE(again->isEnabled());
@@ -183,7 +184,7 @@ TEST_F(MaintenanceMenuTest, ChatAndSupportFromTheMenus) {
     test::RecordingBrowser browser;
     ASSERT_TRUE(action("mnuBrisel")->isEnabled());
     action("mnuBrisel")->trigger();
-    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(QStringLiteral("frmChat")));
+    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(form::frmChat));
     ASSERT_NE(chat, nullptr);
     EXPECT_TRUE(chat->isWindow());
     EXPECT_EQ(chat->parentWidget(), main.data());
@@ -191,11 +192,11 @@ TEST_F(MaintenanceMenuTest, ChatAndSupportFromTheMenus) {
     EXPECT_TRUE(raceList->isEnabled());  // and it locks nothing
     ASSERT_TRUE(WaitReal([&] { return chat->WebBrowser1->title() == QLatin1String("room 3"); }, 20000));
     action("mnuBrisel")->trigger();
-    EXPECT_EQ(FindForm(QStringLiteral("frmChat")), chat.data());
+    EXPECT_EQ(FindForm(form::frmChat), chat.data());
     chat->close();
     EXPECT_TRUE(gone(chat, QStringLiteral("frmChat")));
     action("mnuBrisel")->trigger();
-    EXPECT_NE(FindForm(QStringLiteral("frmChat")), nullptr);
+    EXPECT_NE(FindForm(form::frmChat), nullptr);
 
     action("mnuSupport")->trigger();
     action("mnuSupport")->trigger();

@@ -2,10 +2,11 @@
 #include "maintenance/MaintenanceForms.h"
 #include "platform/settings/Settings.h"
 #include "app/MDIfrmMain.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ TEST(ReportErrorTest, GuardSkipsTheRestOfTheBodyAndReportsOnce) {
 }
 
 TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
-    RegisterForm(QStringLiteral("frmLoginSettei"), [] { return new QWidget; });
+    RegisterForm(form::frmLoginSettei, [] { return new QWidget; });
     RegisterMaintenanceForms();
     open();
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Koravel2 Version 1.20"));
@@ -122,7 +123,7 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsAndOnlyBuiltWindowsAreEnabled) {
 
 TEST_F(MainWindowTest, MenuShowsItsWindowOnceAndRaisesIt) {
     int made = 0;
-    RegisterForm(QStringLiteral("frmLoginSettei"), [&] {
+    RegisterForm(form::frmLoginSettei, [&] {
         ++made;
         return new QWidget;
     });
@@ -130,7 +131,7 @@ TEST_F(MainWindowTest, MenuShowsItsWindowOnceAndRaisesIt) {
     action("mnuLogin")->trigger();
     action("mnuLogin")->trigger();
     EXPECT_EQ(made, 1);
-    QWidget* form = FindForm(QStringLiteral("frmLoginSettei"));
+    QWidget* form = FindForm(form::frmLoginSettei);
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->isVisible());
 }
@@ -186,10 +187,10 @@ TEST_F(MainWindowTest, ToolWindowsLockTheMainFormsWithoutCounting) {
 }
 
 TEST_F(MainWindowTest, ClosingLetsTheWindowsStoreBeforeTheDatabaseCloses) {
-    RegisterForm(QStringLiteral("frmBunseki"), [] { return new StoringForm; });
+    RegisterForm(form::frmBunseki, [] { return new StoringForm; });
     open();
     main->show();
-    ASSERT_NE(ShowForm(QStringLiteral("frmBunseki")), nullptr);
+    ASSERT_NE(ShowForm(form::frmBunseki), nullptr);
     main->close();
     EXPECT_EQ(gDB, nullptr);
     EXPECT_TRUE(boxes.shown().empty());
@@ -200,19 +201,19 @@ TEST_F(MainWindowTest, ClosingLetsTheWindowsStoreBeforeTheDatabaseCloses) {
 }
 
 TEST_F(MainWindowTest, ActivationShowsTheRaceListWithoutBuryingTheAnalysisScreen) {
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
-    RegisterForm(QStringLiteral("frmBunseki"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
+    RegisterForm(form::frmBunseki, [] { return new QWidget; });
     open().show();
     main->Form_Activate();
-    QWidget* raceList = FindForm(QStringLiteral("frmBangumi"));
+    QWidget* raceList = FindForm(form::frmBangumi);
     ASSERT_NE(raceList, nullptr);
-    QWidget* analysis = ShowForm(QStringLiteral("frmBunseki"));
+    QWidget* analysis = ShowForm(form::frmBunseki);
     ASSERT_NE(main->mdiArea->activeSubWindow(), nullptr);
     EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), analysis);
     main->Form_Activate();
-    EXPECT_EQ(FindForm(QStringLiteral("frmBangumi")), raceList);
+    EXPECT_EQ(FindForm(form::frmBangumi), raceList);
     EXPECT_EQ(main->mdiArea->activeSubWindow()->widget(), analysis);
     raceList->close();
     main->Form_Activate();  // a closed race list comes back
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }

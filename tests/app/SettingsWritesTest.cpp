@@ -4,6 +4,7 @@
 #include "app/AppForms.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/support/FileWrites.h"
 #include "tests/timeseries/JKFixture.h"
@@ -126,7 +127,7 @@ protected:
             menu->trigger();
         } else if (how == QLatin1String("kohoUma")) {
             screen->cmdSearch->click();
-            auto* search = qobject_cast<frmJKDataSearch*>(FindForm(QStringLiteral("frmJKDataSearch")));
+            auto* search = qobject_cast<frmJKDataSearch*>(FindForm(form::frmJKDataSearch));
             ASSERT_NE(search, nullptr);
             search->cmdJyken->click();
             search->close();

@@ -5,10 +5,10 @@
 #include "app/MDIfrmMain.h"
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
-#include "platform/db/Database.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
@@ -390,6 +390,75 @@ TEST_F(StartupTest, InstanceLockTellsARunningCopyFromOtherStates) {
     }
 }
 
+// What a compaction killed half way leaves in `folder`: a copy in WAL mode with rows
+// written and a transaction open when the process died, and (standing for a copy made
+// with a rollback journal) a -journal beside it.
+static void LeaveHalfCompactedCopy(const ProgramFolder& folder) {
+    const QString copy = folder.file(QStringLiteral("kd2.mdb"));
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        auto db = Database::create(copy, ProgramFolder::password());
+        db->executeScript(QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE Kaime (k TEXT); INSERT INTO Kaime VALUES ('kept');"
+                                         "BEGIN; INSERT INTO Kaime VALUES ('cut');"));
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    QFile journal(copy + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    ASSERT_EQ(journal.write(QByteArray(4096, 'j')), 4096);
+}
+
+// The copy an interrupted compaction left goes at the next start, once this copy holds
+// the folder and kd.mdb has opened; before that it may be another copy's work, or the
+// only copy of the data there is.
+TEST_F(StartupTest, WhatAnInterruptedCompactionLeftIsRemovedOnceKdMdbHasOpened) {
+    const QStringList leftovers = {QStringLiteral("kd2.mdb"), QStringLiteral("kd2.mdb-journal"),
+                                   QStringLiteral("kd2.mdb-shm"), QStringLiteral("kd2.mdb-wal")};
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<OtherCopy>(ProgramFolder&)> arrange;
+        StartupEnd end;
+        bool removed;
+    } cases[] = {
+        {"kd.mdb opens", [](ProgramFolder&) { return std::unique_ptr<OtherCopy>(); }, StartupEnd::MainShown, true},
+        {"another copy holds the folder",
+         [](ProgramFolder& f) { return std::make_unique<OtherCopy>(f.file(kLockFile)); }, StartupEnd::Ended, false},
+        {"kd.mdb does not open",
+         [this](ProgramFolder& f) {
+             WriteIni(f.path(), {QStringLiteral("DatabasePassword=wrong"), "PublisherServer=" + server.baseUrl()});
+             return std::unique_ptr<OtherCopy>();
+         },
+         StartupEnd::Ended, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder own;
+        own.writeIni(server.baseUrl());
+        own.makeDatabase();
+        LeaveHalfCompactedCopy(own);
+        const QDir dir(own.path());
+        ASSERT_EQ(dir.entryList({QStringLiteral("kd2.mdb*")}, QDir::Files | QDir::Hidden, QDir::Name), leftovers);
+        const auto other = c.arrange(own);
+        boxes.clear();
+        if (c.end == StartupEnd::Ended)
+            boxes.expect();
+
+        EXPECT_EQ(RunStartup(own.path()), c.end);
+
+        EXPECT_EQ(dir.entryList({QStringLiteral("kd2.mdb*")}, QDir::Files | QDir::Hidden, QDir::Name),
+                  c.removed ? QStringList() : leftovers);
+        if (c.end == StartupEnd::MainShown) {
+            EXPECT_GT(DB().scalar(QStringLiteral("SELECT count(*) FROM CODE_TABLE")).toInt(), 0);
+        }
+        if (MDIfrmMain* main = MDIfrmMain::instance())
+            main->close();
+        ResetGlobals();
+    }
+}
+
 TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
     struct Case {
         const char* what;
@@ -414,7 +483,7 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
         {"no publisher server", [](StartupTest& t) { t.folder.writeIni(QString()); }, false, "PublisherServer"},
         {"race list fails on activation",
          [](StartupTest&) {
-             RegisterForm(QStringLiteral("frmBangumi"), []() -> QWidget* {
+             RegisterForm(form::frmBangumi, []() -> QWidget* {
                  throw Error(QStringLiteral("frmBangumi"), 3021, QStringLiteral("no race"));
              });
          },
@@ -447,7 +516,7 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
         EXPECT_EQ(MDIfrmMain::instance(), nullptr);
         EXPECT_TRUE(gDB && gDB->isOpen());
     });
-    RegisterForm(QStringLiteral("frmBangumi"), [&] {
+    RegisterForm(form::frmBangumi, [&] {
         steps << QStringLiteral("race list");
         return new QWidget;
     });
@@ -457,7 +526,7 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     EXPECT_EQ(gAppPath, QFileInfo(folder.path()).absoluteFilePath());
     ASSERT_GE(steps.size(), 2);
     EXPECT_EQ(steps.mid(0, 2), (QStringList{"cleanup", "race list"}));
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
 
 namespace {
@@ -488,7 +557,7 @@ TEST_F(StartupTest, OldDaysAreDeletedOffTheWindowsThreadWhileTheSplashSaysSoAndP
         }
     }
     SetRetentionCleanup([](const SplashNotice& notice) { DeleteOldData(notice); });
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
 
     PaintCounter counter;
     std::atomic<bool> offThread = false, answered = false;
@@ -537,7 +606,7 @@ TEST_F(StartupTest, OldDaysAreDeletedOffTheWindowsThreadWhileTheSplashSaysSoAndP
 TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     SetRetentionCleanup(
         [](const SplashNotice&) { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
-    RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
     boxes.expect();
     EXPECT_EQ(start(), StartupEnd::MainShown);
     ASSERT_EQ(boxes.shown().size(), 1u);
@@ -546,5 +615,5 @@ TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：DeleteOldData")));
     EXPECT_TRUE(gDB && gDB->isOpen());
     EXPECT_NE(MDIfrmMain::instance(), nullptr);
-    EXPECT_NE(FindForm(QStringLiteral("frmBangumi")), nullptr);
+    EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }

@@ -4,6 +4,7 @@
 #include "app/AppForms.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
 #include "timeseries/frmJKDataSearch.h"
@@ -86,7 +87,7 @@ protected:
         } else if (how == QLatin1String("lblKaimeKonyuKin")) {
             clickKonyuKinCell();
         } else if (how == QLatin1String("kKohoUmaCommand")) {
-            ASSERT_TRUE(RunCommand(frmJKDataSearch::kKohoUmaCommand));  // what the search window's "候補馬抽出" runs
+            ASSERT_TRUE(RunCommand(command::frmKohoUmaJyoken));  // what the search window's "候補馬抽出" runs
         } else {
             auto* button = screen->findChild<QPushButton*>(how);
             ASSERT_NE(button, nullptr);

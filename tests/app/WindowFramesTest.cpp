@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "racedata/frmBangumi.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
@@ -81,7 +82,7 @@ TEST_F(WindowFramesTest, AnalysisScreenClosedByItsButtonTakesItsFrameWithIt) {
         EXPECT_EQ(joined(steps), "LoadKaime 01, SaveKaime 01");
         EXPECT_EQ(frames(), kRaceListOnly);
         EXPECT_TRUE(screen.isNull());
-        EXPECT_EQ(FindForm(QStringLiteral("frmBunseki")), nullptr);
+        EXPECT_EQ(FindForm(form::frmBunseki), nullptr);
     }
     ASSERT_NE(frameOf(raceList), nullptr);
     EXPECT_TRUE(frameOf(raceList)->isVisible());
@@ -102,7 +103,7 @@ TEST_F(WindowFramesTest, DetailWhileAScreenIsOpenClosesItAndShowsTheNewRace) {
     EXPECT_EQ(frames(), kWithScreen);
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(FindForm(QStringLiteral("frmBunseki")), second.data());
+    EXPECT_EQ(FindForm(form::frmBunseki), second.data());
     EXPECT_EQ(second->race().raceNo, QStringLiteral("02"));
     EXPECT_EQ(second->txtToshiKin->text(), QStringLiteral("3300"));
     EXPECT_TRUE(second->isVisible());
@@ -127,7 +128,7 @@ TEST_F(WindowFramesTest, LoginSettingsLeaveNoFrameHoweverTheyClose) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         menu->trigger();
-        QPointer<frmLoginSettei> form = qobject_cast<frmLoginSettei*>(FindForm(QStringLiteral("frmLoginSettei")));
+        QPointer<frmLoginSettei> form = qobject_cast<frmLoginSettei*>(FindForm(form::frmLoginSettei));
         ASSERT_NE(form, nullptr);
         QMdiSubWindow* frame = frameOf(form);
         ASSERT_NE(frame, nullptr);
@@ -138,7 +139,7 @@ TEST_F(WindowFramesTest, LoginSettingsLeaveNoFrameHoweverTheyClose) {
         c.close(*form, *frame);
         EXPECT_EQ(frames(), kRaceListOnly);
         EXPECT_TRUE(form.isNull());
-        EXPECT_EQ(FindForm(QStringLiteral("frmLoginSettei")), nullptr);
+        EXPECT_EQ(FindForm(form::frmLoginSettei), nullptr);
         EXPECT_TRUE(raceList->isEnabled());
         LoginInfoRow row;
         ASSERT_TRUE(LoadLoginInfo(QStringLiteral("1"), row));
@@ -152,7 +153,7 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
         const char* name;
         bool wholeProgram;
     } cases[] = {{"the screen is closed", false}, {"the main window is closed", true}};
-    RegisterForm(QStringLiteral("frmGra"), [] { return new QWidget; });
+    RegisterForm(form::frmGra, [] { return new QWidget; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen = detail(1);
@@ -196,15 +197,15 @@ TEST_F(WindowFramesTest, CloseRequestedWhileABoxIsOpenWaitsUntilTheBoxIsGone) {
 
 TEST_F(WindowFramesTest, AModalWindowClosesItselfButNotUnderItsOwnBox) {
     QPointer<QDialog> dialog = new QDialog(main);
-    TrackForm(dialog, QStringLiteral("frmMarkYoso"));
+    TrackForm(dialog, form::frmMarkYoso);
     SetModalDriver([&](QDialog& d) {
         boxes.expect();
         boxes.whileOpen = [&] { EXPECT_FALSE(d.close()); };
         MsgBox(QStringLiteral("確認"), vbOKOnly | vbInformation, QStringLiteral("メッセージ"));
         boxes.whileOpen = {};
-        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), &d);
+        EXPECT_EQ(FindForm(form::frmMarkYoso), &d);
         EXPECT_TRUE(d.close());
-        EXPECT_EQ(FindForm(QStringLiteral("frmMarkYoso")), nullptr);
+        EXPECT_EQ(FindForm(form::frmMarkYoso), nullptr);
         return d.result();
     });
     ShowModal(*dialog);

@@ -407,3 +407,99 @@ TEST_F(KaimeBuildTest, DataMiningRanks) {
     EXPECT_FALSE(MakeDMKaime(table, kRaceA, 2, KachishikiName(2), 1, 2, recorder()));  // no place odds
     EXPECT_TRUE(warnings.isEmpty());
 }
+
+// A box appended after the odds table of its race and bet type was loaded reads the odds
+// the database holds at that moment, whatever changed since the table was loaded.
+TEST_F(KaimeBuildTest, ABoxAfterTheOddsTableTakesTheOddsAsTheyAreNow) {
+    const auto exec = [](const char* sql) { DB().execute(QString::fromUtf8(sql)); };
+    const struct {
+        const char* what;
+        std::function<void()> between;  // after the table of 馬連 of race A is loaded
+        QList<QStringList> rows;        // Kaime, KonyuOdds, HaraiTanka of the box's rows
+        bool leftOut;
+    } cases[] = {
+        {"nothing changed", [] {}, {{"0102", "2", "0"}, {"0103", "3.5", "0"}, {"0203", "12.3456", "0"}}, false},
+        {"the race's odds changed",
+         [&] { exec("UPDATE odds SET odds1 = 7.1 WHERE kaime = '0103'"); },
+         {{"0102", "2", "0"}, {"0103", "7.1", "0"}, {"0203", "12.3456", "0"}},
+         false},
+        {"a combination went", [&] { exec("DELETE FROM odds WHERE kaime = '0102'"); },
+         {{"0103", "3.5", "0"}, {"0203", "12.3456", "0"}}, true},
+        {"the payouts came",
+         [] { AddHarai(kRaceA, {{"PayUmarenKumi1", "0103"}, {"PayUmarenPay1", "000000350"}}); },
+         {{"0102", "2", "0"}, {"0103", "3.5", "350"}, {"0203", "12.3456", "0"}},
+         false},
+        {"another race loaded since",
+         [] {
+             OddsHyo other;
+             LoadOddsHyo(other, kRaceB, 4, QStringLiteral("1"));
+         },
+         {{"0102", "2", "0"}, {"0103", "3.5", "0"}, {"0203", "12.3456", "0"}},
+         false},
+        {"another bet type loaded since, then the odds changed",
+         [&] {
+             OddsHyo other;
+             LoadOddsHyo(other, kRaceA, 5, QStringLiteral("1"));
+             exec("UPDATE odds SET odds1 = 9.9 WHERE shubetu = '4' AND kaime = '0203'");
+         },
+         {{"0102", "2", "0"}, {"0103", "3.5", "0"}, {"0203", "9.9", "0"}},
+         false},
+        {"another connection committed new odds",
+         [] {
+             auto other = Database::open(DB().path(), ProgramFolder::password());
+             other->execute(QStringLiteral("UPDATE odds SET odds1 = 4.4 WHERE kaime = '0102'"));
+         },
+         {{"0102", "4.4", "0"}, {"0103", "3.5", "0"}, {"0203", "12.3456", "0"}},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM odds");
+        exec("DELETE FROM HARAI");
+        AddOdds(kRaceA, 4, QStringLiteral("0102"), 2.0);
+        AddOdds(kRaceA, 4, QStringLiteral("0103"), 3.5);
+        AddOdds(kRaceA, 4, QStringLiteral("0203"), 12.3456);
+        AddOdds(kRaceA, 5, QStringLiteral("0102"), 1.5);
+        AddOdds(kRaceB, 4, QStringLiteral("0102"), 8.0);
+        for (const char* order : {"1", "2"}) {
+            SCOPED_TRACE(order);
+            LoadOddsHyo(gOddsHyo, kRaceA, 4, QLatin1String(order));
+            c.between();
+            KaimeBuildInput in;
+            in.shubetu = 4;
+            in.kachishiki = KachishikiName(4);
+            in.umaSuu = 3;
+            in.horses = {1, 2, 3};
+            KaimeHyo table;
+            warnings.clear();
+            EXPECT_TRUE(MakeBoxKaime(table, kRaceA, in, recorder()));
+            QList<QStringList> got;
+            for (const KaimeHyoRec& r : table)
+                got << QStringList{r.Kaime, r.KonyuOdds, r.HaraiTanka};
+            EXPECT_EQ(got, c.rows);
+            EXPECT_EQ(warnings, c.leftOut ? QStringList{kMsgKetsujyo} : QStringList{});
+        }
+    }
+    gOddsHyo.clear();
+}
+
+// Odds read inside a transaction that is rolled back are not the odds a later box takes.
+TEST_F(KaimeBuildTest, ABoxAfterATableLoadedInARolledBackTransactionReadsAgain) {
+    AddOdds(kRaceA, 4, QStringLiteral("0102"), 2.0);
+    {
+        Database::Transaction tx(DB());
+        DB().execute(QStringLiteral("UPDATE odds SET odds1 = 6.5"));
+        LoadOddsHyo(gOddsHyo, kRaceA, 4, QStringLiteral("1"));
+        ASSERT_EQ(gOddsHyo.at(0).Odds1, QStringLiteral("6.5"));
+    }
+    KaimeBuildInput in;
+    in.shubetu = 4;
+    in.kachishiki = KachishikiName(4);
+    in.umaSuu = 2;
+    in.horses = {1, 2};
+    KaimeHyo table;
+    EXPECT_TRUE(MakeBoxKaime(table, kRaceA, in, recorder()));
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_EQ(table[0].KonyuOdds, QStringLiteral("2"));
+    gOddsHyo.clear();
+}

@@ -5,6 +5,7 @@
 #include "betting/frmMarkYoso.h"
 #include "ipat/IpatForms.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
 #include "timeseries/TimeSeriesForms.h"
@@ -44,7 +45,7 @@ protected:
         gV7Hyo.clear();
         end();
     }
-    frmMarkYoso* window() const { return qobject_cast<frmMarkYoso*>(FindForm(QStringLiteral("frmMarkYoso"))); }
+    frmMarkYoso* window() const { return qobject_cast<frmMarkYoso*>(FindForm(form::frmMarkYoso)); }
 };
 
 TEST_F(MarkYosoWindowTest, OpensFromTheAnalysisScreenExpandsClosesAndOpensAgain) {

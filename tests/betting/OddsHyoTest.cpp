@@ -257,3 +257,19 @@ TEST_F(OddsHyoTest, LinesOfTheView) {
         EXPECT_EQ(int(l.colour), int(c.want.colour));
     }
 }
+
+// The marks and payouts of a load are those stored at that moment, loaded again after a change.
+TEST_F(OddsHyoTest, ALoadAfterNewMarksOrPayoutsShowsThem) {
+    addWinOdds(kRaceA);
+    AddYosoMarks(kRaceA, {{"01", "1"}});
+    LoadOddsHyo(gOddsHyo, kRaceA, 1, QStringLiteral("3"));
+    EXPECT_EQ(gOddsHyo.back().Kaime, QStringLiteral("01"));  // the one marked horse last
+    DB().execute(QStringLiteral("UPDATE YosoMark SET umaBan = '12'"));
+    AddHarai(kRaceA, {{"PayTansyoUmaban1", "02"}, {"PayTansyoPay1", "000000950"}});
+    LoadOddsHyo(gOddsHyo, kRaceA, 1, QStringLiteral("3"));
+    EXPECT_EQ(gOddsHyo.back().Kaime, QStringLiteral("12"));
+    EXPECT_EQ(gOddsHyo.back().Mark, QStringLiteral("1"));
+    EXPECT_EQ(gOddsHyo.front().Mark, QString());
+    for (const OddsHyoRec& r : gOddsHyo)
+        EXPECT_EQ(r.HaraiTanka, r.Kaime == QLatin1String("02") ? QStringLiteral("950") : QStringLiteral("0")) << r.Kaime.toStdString();
+}

@@ -8,7 +8,7 @@
 #include "shell/Forms.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/betting/CountingScreen.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>

@@ -7,6 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/timeseries/JKFixture.h"
@@ -115,7 +116,7 @@ protected:
     }
     frmJKDataSearch* open() {
         screen->cmdSearch->click();
-        return qobject_cast<frmJKDataSearch*>(FindForm(QStringLiteral("frmJKDataSearch")));
+        return qobject_cast<frmJKDataSearch*>(FindForm(form::frmJKDataSearch));
     }
     // Opens the window from the search window and works it with `d`.
     void run(std::function<void(frmKohoUmaJyoken&)> d) {

@@ -5,9 +5,10 @@
 #include "ipat/frmZandaka.h"
 
 #include "platform/db/Database.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
@@ -383,7 +384,7 @@ TEST_F(AccountWindowsTest, AMissingCredentialShowsTheLoginSettings) {
         EXPECT_EQ(b.text, QStringLiteral("暗証番号が未設定です。"));
         EXPECT_EQ(b.title, QStringLiteral("警告メッセージ"));
     }
-    EXPECT_NE(FindForm(QStringLiteral("frmLoginSettei")), nullptr);
+    EXPECT_NE(FindForm(form::frmLoginSettei), nullptr);
     EXPECT_TRUE(nyukin->cmdNyukin->isEnabled());
     EXPECT_TRUE(zandaka->cmdRefresh->isEnabled());
     EXPECT_TRUE(site->requests().isEmpty());

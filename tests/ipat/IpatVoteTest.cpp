@@ -2,6 +2,7 @@
 #include "ipat/IpatRun.h"
 #include "ipat/IpatTohyo.h"
 
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
@@ -509,7 +510,7 @@ TEST_F(IpatVoteTest, AMissingCredentialOpensTheLoginSettings) {
     tohyo.cmdTohyo_Click();
     EXPECT_EQ(boxes.texts(), QStringList{"加入者番号が未設定です。"});
     EXPECT_TRUE(boxes.shown()[0].style & vbMsgBoxSetForeground);
-    QWidget* settings = FindForm(QStringLiteral("frmLoginSettei"));
+    QWidget* settings = FindForm(form::frmLoginSettei);
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(screen.buttons, (std::vector<bool>{false, true}));

@@ -3,9 +3,10 @@
 #include "ipat/frmLoginSettei.h"
 
 #include "platform/settings/Settings.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QApplication>
@@ -57,7 +58,7 @@ protected:
     }
 
     frmLoginSettei* open() {
-        form = qobject_cast<frmLoginSettei*>(ShowForm("frmLoginSettei"));
+        form = qobject_cast<frmLoginSettei*>(ShowForm(form::frmLoginSettei));
         EXPECT_TRUE(form);
         return form;
     }
@@ -236,8 +237,8 @@ TEST_F(frmLoginSetteiTest, ClosingEnablesTheMainForms) {
     };
     auto bangumi = std::make_unique<QWidget>();
     auto bunseki = std::make_unique<QWidget>();
-    TrackForm(bangumi.get(), "frmBangumi");
-    TrackForm(bunseki.get(), "frmBunseki");
+    TrackForm(bangumi.get(), form::frmBangumi);
+    TrackForm(bunseki.get(), form::frmBunseki);
     bangumi->setAttribute(Qt::WA_DeleteOnClose, false);
     bunseki->setAttribute(Qt::WA_DeleteOnClose, false);
     for (const auto& way : ways) {

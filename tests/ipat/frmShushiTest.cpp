@@ -6,6 +6,7 @@
 #include "ipat/IpatForms.h"
 #include "ipat/ShushiScreen.h"
 #include "platform/settings/Settings.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
@@ -51,7 +52,7 @@ protected:
         ASSERT_NE(CurrentKaimeScreen(), nullptr);
         CurrentKaimeScreen()->ShowKaimeGokei();
     }
-    frmShushi* ledger() { return qobject_cast<frmShushi*>(FindForm(QStringLiteral("frmShushi"))); }
+    frmShushi* ledger() { return qobject_cast<frmShushi*>(FindForm(form::frmShushi)); }
     frmShushi* openLedger(frmBunseki& s, bool lost = false) {
         (lost ? s.cmdLostGet : s.cmdRecordShushi)->click();
         return ledger();

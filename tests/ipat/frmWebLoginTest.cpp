@@ -2,9 +2,10 @@
 #include "ipat/frmWebLogin.h"
 
 #include "platform/ui/Modal.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"
 
@@ -83,7 +84,7 @@ public:
             w.cmdClose->click();
             return w.result();
         });
-        RunCommand(QStringLiteral("IPATLogin"));
+        RunCommand(command::IPATLogin);
         return seen;
     }
 
@@ -218,7 +219,7 @@ TEST_F(WebLoginTest, AMissingCredentialOpensTheLoginSettingsInstead) {
     ASSERT_EQ(boxes.shown().size(), 1u);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("P-ARS番号が未設定です。"));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("警告メッセージ"));
-    EXPECT_NE(FindForm(QStringLiteral("frmLoginSettei")), nullptr);
+    EXPECT_NE(FindForm(form::frmLoginSettei), nullptr);
     EXPECT_TRUE(site->requests().isEmpty());
 }
 

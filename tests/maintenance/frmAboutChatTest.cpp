@@ -2,9 +2,10 @@
 #include "maintenance/frmAbout.h"
 #include "maintenance/frmChat.h"
 #include "platform/Error.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
@@ -43,7 +44,7 @@ protected:
         ASSERT_TRUE(kNoSandbox);
         WindowTest::SetUp();
         RegisterMaintenanceForms();
-        RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+        RegisterForm(form::frmBangumi, [] { return new QWidget; });
         ASSERT_TRUE(server.listen());
         gAppPath = folder.path();
         writeIni(QStringLiteral("127.0.0.1:%1").arg(server.port()));
@@ -60,15 +61,15 @@ protected:
 };
 
 TEST_F(SmallWindowsTest, TheVersionWindowShowsTitleAndVersion) {
-    QPointer<QWidget> raceList = ShowForm(QStringLiteral("frmBangumi"));
-    QPointer<frmAbout> about = qobject_cast<frmAbout*>(ShowForm(QStringLiteral("frmAbout")));
+    QPointer<QWidget> raceList = ShowForm(form::frmBangumi);
+    QPointer<frmAbout> about = qobject_cast<frmAbout*>(ShowForm(form::frmAbout));
     ASSERT_TRUE(about);
     EXPECT_EQ(about->windowTitle(), QStringLiteral("Koravel2のﾊﾞｰｼﾞｮﾝ情報"));
     EXPECT_EQ(about->lblTitle->text(), QStringLiteral("Koravel2"));
     EXPECT_EQ(about->lblVersion->text(), QStringLiteral("Version 1.20"));
     EXPECT_TRUE(about->cmdOK->text().isEmpty());
     EXPECT_FALSE(raceList->isEnabled());
-    EXPECT_EQ(ShowForm(QStringLiteral("frmAbout")), about.data());
+    EXPECT_EQ(ShowForm(form::frmAbout), about.data());
     about->cmdOK->click();
     EXPECT_FALSE(about->isVisible());
     EXPECT_TRUE(raceList->isEnabled());
@@ -85,19 +86,19 @@ TEST_F(SmallWindowsTest, ThePageAddresses) {
 
 TEST_F(SmallWindowsTest, EachSupportClickOpensTheUsersBrowser) {
     test::RecordingBrowser browser;
-    ASSERT_TRUE(RunCommand(QStringLiteral("OpenSupport")));
-    ASSERT_TRUE(RunCommand(QStringLiteral("OpenSupport")));
+    ASSERT_TRUE(RunCommand(command::OpenSupport));
+    ASSERT_TRUE(RunCommand(command::OpenSupport));
     const QString page = server.baseUrl() + QStringLiteral("/koravel2/support/");
     EXPECT_EQ(browser.opened, (QStringList{page, page}));
     browser.succeed = false;
-    EXPECT_THROW(RunCommand(QStringLiteral("OpenSupport")), Error);
+    EXPECT_THROW(RunCommand(command::OpenSupport), Error);
 }
 
 TEST_F(SmallWindowsTest, TheChatWindowShowsTheRoomInABrowserThatKeepsNothing) {
     server.putFile(QStringLiteral("/common/chat.mpl"),
                    "<html><head><title>chat room 7</title></head><body>chat room</body></html>");
-    ASSERT_TRUE(RunCommand(QStringLiteral("ShowChat")));
-    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(QStringLiteral("frmChat")));
+    ASSERT_TRUE(RunCommand(command::ShowChat));
+    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(form::frmChat));
     ASSERT_TRUE(chat);
     EXPECT_EQ(chat->windowTitle(), QStringLiteral("チャットルーム"));
     EXPECT_TRUE(chat->isWindow());
@@ -112,30 +113,30 @@ TEST_F(SmallWindowsTest, TheChatWindowShowsTheRoomInABrowserThatKeepsNothing) {
     EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
 
     // Opening it again brings the same window forward.
-    ASSERT_TRUE(RunCommand(QStringLiteral("ShowChat")));
-    EXPECT_EQ(FindForm(QStringLiteral("frmChat")), chat.data());
+    ASSERT_TRUE(RunCommand(command::ShowChat));
+    EXPECT_EQ(FindForm(form::frmChat), chat.data());
     EXPECT_TRUE(boxes.shown().empty());
     delete chat.data();
 }
 
 TEST_F(SmallWindowsTest, ASecondClickWhileThePageComesUpBringsTheSameWindow) {
     HookedClock hooked(test::Jst(2026, 12, 16, 10, 0));
-    hooked.during = [] { EXPECT_TRUE(RunCommand(QStringLiteral("ShowChat"))); };
-    ASSERT_TRUE(RunCommand(QStringLiteral("ShowChat")));
+    hooked.during = [] { EXPECT_TRUE(RunCommand(command::ShowChat)); };
+    ASSERT_TRUE(RunCommand(command::ShowChat));
     EXPECT_FALSE(hooked.during);
     int windows = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         windows += qobject_cast<frmChat*>(w) != nullptr;
     EXPECT_EQ(windows, 1);
-    delete FindForm(QStringLiteral("frmChat"));
+    delete FindForm(form::frmChat);
 }
 
 TEST_F(SmallWindowsTest, TheChatBrowserFollowsTheWindowAndSkipsASizeItCannotTake) {
     writeIni(QString());  // no chat host: the window opens and says why it shows nothing
     boxes.expect();
-    ASSERT_TRUE(RunCommand(QStringLiteral("ShowChat")));
+    ASSERT_TRUE(RunCommand(command::ShowChat));
     EXPECT_EQ(boxes.shown().size(), 1u);
-    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(QStringLiteral("frmChat")));
+    QPointer<frmChat> chat = qobject_cast<frmChat*>(FindForm(form::frmChat));
     ASSERT_TRUE(chat);
     chat->resize(900, 600);
     EXPECT_EQ(chat->WebBrowser1->size(), QSize(900, 600));

@@ -2,10 +2,11 @@
 #include "maintenance/frmEnv.h"
 #include "platform/settings/Settings.h"
 #include "racedata/JVLinkFactory.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         RegisterMaintenanceForms();
-        RegisterForm(QStringLiteral("frmBangumi"), [] { return new QWidget; });
+        RegisterForm(form::frmBangumi, [] { return new QWidget; });
         SetJVLinkFactory([this] {
             auto jv = std::make_unique<test::ScriptedJVLink>();
             jvlink = jv.get();
@@ -37,7 +38,7 @@ protected:
         SetJVLinkFactory({});
     }
     frmEnv* open() {
-        form = qobject_cast<frmEnv*>(ShowForm(QStringLiteral("frmEnv")));
+        form = qobject_cast<frmEnv*>(ShowForm(form::frmEnv));
         EXPECT_TRUE(form);
         return form;
     }
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(frmEnvTest, OpensOnTheDefaultsWithEveryListItem) {
-    QPointer<QWidget> raceList = ShowForm(QStringLiteral("frmBangumi"));
+    QPointer<QWidget> raceList = ShowForm(form::frmBangumi);
     open();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("環境設定"));
     EXPECT_EQ(shown(), (QStringList{"20", "取得しない", "09", "40", "10"}));

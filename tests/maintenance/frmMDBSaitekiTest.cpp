@@ -1,9 +1,10 @@
 #include "maintenance/Compact.h"
 #include "maintenance/MaintenanceForms.h"
 #include "maintenance/frmMDBSaiteki.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "tests/maintenance/MaintenanceFixture.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -38,11 +39,11 @@ protected:
         MaintenanceTest::SetUp();
         UnregisterForms();
         RegisterMaintenanceForms();
-        RegisterForm(QStringLiteral("frmBangumi"), [this] {
+        RegisterForm(form::frmBangumi, [this] {
             ++raceLists;
             return new QWidget;
         });
-        RegisterForm(QStringLiteral("frmBunseki"), [] { return new StoringScreen; });
+        RegisterForm(form::frmBunseki, [] { return new StoringScreen; });
     }
     void TearDown() override {
         SetCompactFault({});
@@ -50,7 +51,7 @@ protected:
         MaintenanceTest::TearDown();
     }
     frmMDBSaiteki* open() {
-        form = qobject_cast<frmMDBSaiteki*>(ShowForm(QStringLiteral("frmMDBSaiteki")));
+        form = qobject_cast<frmMDBSaiteki*>(ShowForm(form::frmMDBSaiteki));
         EXPECT_TRUE(form);
         return form;
     }
@@ -171,8 +172,8 @@ TEST_F(frmMDBSaitekiTest, InitialisingEmptiesTheDataAndTheScreenStoresItsRace) {
         InsertDated(*gDB, t, QStringLiteral("20261216"), 7);
     InsertDated(*gDB, QStringLiteral("LoginInfo"), QStringLiteral("20261216"), 1);
     const qint64 codes = Rows(*gDB, QStringLiteral("CODE_TABLE"));
-    QPointer<QWidget> list = ShowForm(QStringLiteral("frmBangumi"));
-    QPointer<QWidget> screen = ShowForm(QStringLiteral("frmBunseki"));
+    QPointer<QWidget> list = ShowForm(form::frmBangumi);
+    QPointer<QWidget> screen = ShowForm(form::frmBunseki);
     open();
     EXPECT_FALSE(list->isEnabled());
 
@@ -196,7 +197,7 @@ TEST_F(frmMDBSaitekiTest, InitialisingEmptiesTheDataAndTheScreenStoresItsRace) {
     EXPECT_TRUE(screen.isNull());
     EXPECT_TRUE(list.isNull());
     EXPECT_EQ(raceLists, 2);  // the race list shown again
-    EXPECT_TRUE(FindForm(QStringLiteral("frmBangumi")));
+    EXPECT_TRUE(FindForm(form::frmBangumi));
 }
 
 TEST_F(frmMDBSaitekiTest, NoToInitialisingClearsTheBoxAndStillCompacts) {

@@ -2,9 +2,10 @@
 #include "maintenance/frmTimeAdj.h"
 #include "platform/Error.h"
 #include "platform/net/Sntp.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/TimeServer.h"
 
@@ -34,7 +35,7 @@ protected:
                                        QStringLiteral("TimeServer6=f.example")});
     }
     frmTimeAdj* open() {
-        form = qobject_cast<frmTimeAdj*>(ShowForm(QStringLiteral("frmTimeAdj")));
+        form = qobject_cast<frmTimeAdj*>(ShowForm(form::frmTimeAdj));
         EXPECT_TRUE(form);
         return form;
     }

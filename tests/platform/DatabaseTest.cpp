@@ -138,6 +138,39 @@ TEST_F(DatabaseTest, AFileWithSomeOfTheProgramsTablesOpens) {
     EXPECT_EQ(numberOf([&] { Database::open(x, ProgramFolder::password()); }), 0);
 }
 
+// A file the process may read but not write (its mode here; a read-only mount does the
+// same): SQLite would open it for reading without a word.
+TEST_F(DatabaseTest, FileThatCannotBeWrittenIsRefusedBeforeAnythingIsWritten) {
+    db.reset();
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile(folder.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto openAsAUserWhoCannotWrite = [&] {
+        // Root writes whatever the mode says: the child opens as nobody.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(3);
+        try {
+            Database::open(path(), ProgramFolder::password());
+        } catch (const Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            std::_Exit(e.number() == kErrDatabase + 8 ? 0 : 1);
+        }
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(openAsAUserWhoCannotWrite(), ::testing::ExitedWithCode(0),
+                "データベース kd.mdb に書き込めません。ファイルまたはドライブが読み取り専用になっていないか確認してください。");
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before);
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(path() + QLatin1String(side))) << side;
+}
+
 TEST_F(DatabaseTest, RowBreakingAKeyIsRefusedAndTheWorkGoesOn) {
     const QString insert = QStringLiteral("INSERT INTO t (k, v) VALUES (?, ?)");
     EXPECT_EQ(db->execute(insert, {QStringLiteral("a"), QStringLiteral("first")}), 1);

@@ -4,6 +4,8 @@
 #include "racedata/JVImporters.h"
 #include "tests/racedata/ImportFixture.h"
 
+#include <stdexcept>
+
 using namespace koravel;
 using namespace koravel::test;
 
@@ -202,4 +204,54 @@ TEST_F(ImportOddsTest, SnapshotsAreStampedAndASnapshotReadAgainAddsNothing) {
     // The snapshots touch neither the latest odds nor the runners.
     EXPECT_EQ(Count(QStringLiteral("odds")), 0);
     EXPECT_EQ(Count(QStringLiteral("UMA_RACE WHERE Odds IS NOT NULL OR Ninki IS NOT NULL")), 0);
+}
+
+TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
+    SeedRunners({"01", "02", "03"});
+    const QList<QStringList> replaced = {
+        {"05", "11", "1", "01", "5", "0"},   // changed
+        {"05", "11", "1", "02", "4.5", "0"}, // the same odds
+        {"05", "11", "1", "03", "7", "0"},   // the same odds, but the second value was not 0
+        {"05", "12", "8", "010203", "88.8", "0"},  // another race
+    };
+    const struct {
+        const char* what;
+        bool opened, fails;
+        QList<QStringList> rows;
+    } cases[] = {
+        {"the read wrote win odds only: the race's trifecta rows go", true, false, replaced},
+        {"a failure part way: what was read still replaces the race's odds", true, true, replaced},
+        {"the read never opened: nothing goes",
+         false,
+         false,
+         {{"05", "11", "1", "01", "12.3", "0"},
+          {"05", "11", "1", "02", "4.5", "0"},
+          {"05", "11", "1", "03", "7", "1.5"},
+          {"05", "11", "8", "010203", "99.9", "0"},
+          {"05", "12", "8", "010203", "88.8", "0"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DB().execute(QStringLiteral("DELETE FROM odds"));
+        for (const char* row : {"('05', '11', '1', '01', 12.3, 0)", "('05', '11', '1', '02', 4.5, 0)",
+                                "('05', '11', '1', '03', 7, 1.5)", "('05', '11', '8', '010203', 99.9, 0)",
+                                "('05', '12', '8', '010203', 88.8, 0)"})
+            DB().execute(QStringLiteral("INSERT INTO odds VALUES ('20080525', ") + QLatin1String(row).mid(1));
+        try {
+            OddsReplace replace(QStringLiteral("20080525"), QStringLiteral("05"), QStringLiteral("11"));
+            if (c.opened) {
+                replace.opened();
+                ImportO1(O1({{"01", "0050"}, {"02", "0045"}, {"03", "0070"}}), nullptr);
+            }
+            if (c.fails)
+                throw std::runtime_error("the read failed");
+            replace.finish();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(Rows(QStringLiteral("SELECT kaijyoNo, raceNo, shubetu, kaime, odds1, odds2 FROM odds "
+                                      "ORDER BY kaijyoNo, raceNo, shubetu, kaime")),
+                  c.rows);
+        EXPECT_EQ(Count(QStringLiteral("odds WHERE typeof(odds1) <> 'real' OR typeof(odds2) <> 'real'")), 0);
+        EXPECT_FALSE(DB().inTransaction());
+    }
 }

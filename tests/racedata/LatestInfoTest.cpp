@@ -187,8 +187,9 @@ TEST_F(LatestInfoTest, OpensDeletesAndReadsInOrderWithBothBoxesTicked) {
                            "JVRTOpen 0B13 20261216", "rows RACE=2 UMA_RACE=3 odds=4 JKOdds=0 other=2",
                            "JVRTOpen 0B14 20261216", "rows RACE=2 UMA_RACE=3 odds=4 JKOdds=0 other=2",
                            "JVRTOpen 0B11 20261216", "rows RACE=2 UMA_RACE=3 odds=4 JKOdds=0 other=2",
-                           // race by race in the order of the racecourses, each race's odds after its open
-                           "JVRTOpen 0B30 202612160511", "rows RACE=2 UMA_RACE=3 odds=0 JKOdds=0 other=2",
+                           // race by race in the order of the racecourses: each race's read replaces its
+                           // stored odds, which stay until it writes
+                           "JVRTOpen 0B30 202612160511", "rows RACE=2 UMA_RACE=3 odds=4 JKOdds=0 other=2",
                            "JVRTOpen 0B30 202612160901", "rows RACE=2 UMA_RACE=3 odds=6 JKOdds=0 other=2",
                            "JVRTOpen 0B41 202612160511", "rows RACE=2 UMA_RACE=3 odds=10 JKOdds=0 other=2",
                            "JVRTOpen 0B41 202612160901", "rows RACE=2 UMA_RACE=3 odds=10 JKOdds=6 other=2",

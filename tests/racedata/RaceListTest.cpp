@@ -4,10 +4,11 @@
 #include "racedata/JVLinkFactory.h"
 #include "racedata/RaceList.h"
 #include "racedata/frmBangumi.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
-#include "tests/support/Fixtures.h"
+#include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 #include "tools/jvgen/JVGen.h"
 #include "tools/sim/JVRecordBuilder.h"
@@ -295,7 +296,7 @@ TEST_F(RaceListTest, DetailSetsTheCurrentRaceAndOpensTheAnalysisScreen) {
     schedule(day, QStringLiteral("05"));
     race(day, QStringLiteral("05"), 11, QStringLiteral("1540"));
     QString opened;
-    RegisterForm(QStringLiteral("frmBunseki"), [&] {
+    RegisterForm(form::frmBunseki, [&] {
         opened = gKaisaibi + gKaijyoNo + gRaceNo + gShimekiriTime;
         return new QWidget;
     });
@@ -303,9 +304,9 @@ TEST_F(RaceListTest, DetailSetsTheCurrentRaceAndOpensTheAnalysisScreen) {
     w.cmdYomikomi[1]->click();
     EXPECT_EQ(opened, QStringLiteral("202612160511") + QStringLiteral("20261216153800"));
     EXPECT_EQ(gKaijyoName, QStringLiteral("東京"));
-    EXPECT_NE(FindForm(QStringLiteral("frmBunseki")), nullptr);
+    EXPECT_NE(FindForm(form::frmBunseki), nullptr);
     EXPECT_TRUE(w.cmdYomikomi[1]->isEnabled());
-    delete FindForm(QStringLiteral("frmBunseki"));
+    delete FindForm(form::frmBunseki);
 }
 
 TEST_F(RaceListTest, YearlyScheduleCommandLeavesEachDayOnce) {

@@ -1,6 +1,6 @@
 #pragma once
 
-// The fixtures most tests start from: fresh globals, a fresh kd.mdb, no windows.
+// The fixture most computation tests start from: fresh globals and a fresh kd.mdb.
 
 #include "tests/support/TestSupport.h"
 
@@ -8,29 +8,11 @@
 
 namespace koravel::test {
 
-// Deletes every window still loaded and unregisters every window.
-void CloseWindows();
-
 // Fresh globals and gDB open on a fresh kd.mdb in `folder`; the globals reset afterwards.
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
-
-    ProgramFolder folder;
-};
-
-// Fresh globals and no window registered; afterwards CloseWindows() and the globals reset.
-class WindowTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
-};
-
-// A WindowTest with gDB open on a fresh kd.mdb in `folder`.
-class DatabaseWindowTest : public WindowTest {
-protected:
-    void SetUp() override;
 
     ProgramFolder folder;
 };

@@ -4,21 +4,60 @@
 
 #include "platform/Error.h"
 #include "platform/num/Money.h"
-#include "shell/Forms.h"
+#include "platform/settings/Settings.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 #include "tools/sim/IpatSite.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
-#include <QWidget>
 #include <algorithm>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace koravel::test {
+
+namespace {
+
+// Every test starts with an empty settings store of its own, and with a clock
+// setter that never reaches the computer's clock.
+class FreshSettings : public ::testing::EmptyTestEventListener {
+public:
+    explicit FreshSettings(QString folder) : folder_(std::move(folder)) {}
+    void OnTestStart(const ::testing::TestInfo&) override {
+        SetSettingsFile(QStringLiteral("%1/settings-%2.ini").arg(folder_).arg(++count_));
+        GuardComputerClock();
+    }
+
+private:
+    QString folder_;
+    int count_ = 0;
+};
+
+}  // namespace
+
+int RunTestProgram(int argc, char** argv, const AppMaker& makeApp) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toUtf8());
+    // A runtime folder of its own, private as the desktop's would be.
+    const QString runtime = home.path() + "/runtime";
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
+    const std::unique_ptr<QCoreApplication> app = makeApp(argc, argv);
+    SetSettingsFile(home.path() + "/.config/Koravel2/Koravel2.ini");
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshSettings(home.path() + "/.config/Koravel2"));
+    return RUN_ALL_TESTS();
+}
 
 ScriptedMsgBox::ScriptedMsgBox() { SetMessageBoxes(this); }
 
@@ -184,33 +223,12 @@ void WriteIpatIni(ProgramFolder& folder, const QString& ipatHost, const QString&
     gAppPath = folder.path();
 }
 
-void CloseWindows() {
-    for (QWidget* w : LoadedForms())
-        delete w;
-    UnregisterForms();
-}
-
 void DatabaseTest::SetUp() {
     ResetGlobals();
     OpenTestDatabase(folder);
 }
 
 void DatabaseTest::TearDown() { ResetGlobals(); }
-
-void WindowTest::SetUp() {
-    ResetGlobals();
-    UnregisterForms();
-}
-
-void WindowTest::TearDown() {
-    CloseWindows();
-    ResetGlobals();
-}
-
-void DatabaseWindowTest::SetUp() {
-    WindowTest::SetUp();
-    OpenTestDatabase(folder);
-}
 
 }  // namespace koravel::test
 

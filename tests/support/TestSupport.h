@@ -12,13 +12,22 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class QCoreApplication;
 
 namespace koravel::sim {
 struct TlsFiles;
 }
 
 namespace koravel::test {
+
+// Makes the program's application object once the environment is set.
+using AppMaker = std::function<std::unique_ptr<QCoreApplication>(int& argc, char** argv)>;
+// The start of every test program: offscreen, a HOME, settings and runtime folder of its
+// own, so nothing of the user's is read or written, and no clock set; then every test.
+int RunTestProgram(int argc, char** argv, const AppMaker& makeApp);
 
 // One message box as the program showed it.
 struct ShownBox {

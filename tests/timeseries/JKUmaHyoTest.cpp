@@ -192,7 +192,7 @@ TEST_F(JKUmaHyoTest, FirstOddsTime) {
             AddOdds(QStringLiteral("1"), QStringLiteral("01"), QLatin1String(t), 5.0, c.race);
         for (const char* t : c.place)
             AddOdds(QStringLiteral("2"), QStringLiteral("01"), QLatin1String(t), 2.0, c.race);
-        const JKUmaHyo hyo = MakeJKUmaHyo(c.race, 9, 40, [](const QString& t1) { return t1; });
+        const JKUmaHyo hyo = MakeJKUmaHyo(c.race, 9, 40, [](const QString& t1, const JKHappyoTimes&) { return t1; });
         EXPECT_EQ(hyo.t1, QLatin1String(c.t1));
         EXPECT_EQ(hyo.stop, *c.t1 ? JKStop::Done : JKStop::NoFirstTime);
         EXPECT_EQ(hyo.uma.size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(JKUmaHyoTest, MiddleOddsTime) {
     // A last time before the first: the middle target lies between them, where no snapshot is.
     AddRunners(1);
     AddSnapshot(QStringLiteral("03220930"), 1, 5, 2);
-    const JKUmaHyo hyo = MakeJKUmaHyo(kJKRace, 9, 40, [](const QString&) { return QStringLiteral("03210700"); });
+    const JKUmaHyo hyo = MakeJKUmaHyo(kJKRace, 9, 40, [](const QString&, const JKHappyoTimes&) { return QStringLiteral("03210700"); });
     EXPECT_EQ(hyo.stop, JKStop::NoMiddleTime);
     EXPECT_TRUE(hyo.t2.isEmpty());
 }

@@ -111,14 +111,17 @@ TEST_F(V7Test, LastOddsTimeFound) {
     AddOdds(QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("03211120"), 5.0);
     AddOdds(QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("03221125"), 5.0);
     AddOdds(QStringLiteral("2"), QStringLiteral("01"), QStringLiteral("03221124"), 2.0);
+    const auto last = [&](const char* post) {
+        return V7LastTime(kJKRace, QLatin1String(post), s)(QString(), JKHappyoTimes::Read(kJKRace));
+    };
     // The day before wins even when the race day holds a later snapshot.
-    EXPECT_EQ(V7LastTime(kJKRace, QString(), s)(QString()), QStringLiteral("03211120"));
+    EXPECT_EQ(last(""), QStringLiteral("03211120"));
     s.mode = 1;  // 7 hours before post
-    EXPECT_EQ(V7LastTime(kJKRace, QStringLiteral("20260322182500"), s)(QString()), QStringLiteral("03221125"));
+    EXPECT_EQ(last("20260322182500"), QStringLiteral("03221125"));
     // Place rows decide nothing.
-    EXPECT_EQ(V7LastTime(kJKRace, QStringLiteral("20260322182400"), s)(QString()), QStringLiteral("03211120"));
+    EXPECT_EQ(last("20260322182400"), QStringLiteral("03211120"));
     // No snapshot at or before the target.
-    EXPECT_EQ(V7LastTime(kJKRace, QStringLiteral("20260321181900"), s)(QString()), QString());
+    EXPECT_EQ(last("20260321181900"), QString());
 }
 
 TEST_F(V7Test, StoredSettingsOutsideTheListsReadAsDefaults) {

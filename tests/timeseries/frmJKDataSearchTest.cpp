@@ -2,6 +2,7 @@
 #include "timeseries/frmJKDataSearch.h"
 
 #include "ipat/IpatForms.h"
+#include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
@@ -36,7 +37,7 @@ protected:
         RegisterAnalysisForms();
         RegisterIpatForms();
         if (withExtraction)
-            RegisterCommand(frmJKDataSearch::kKohoUmaCommand, [this] {
+            RegisterCommand(command::frmKohoUmaJyoken, [this] {
                 ++extractions;
                 extractedRows = int(gKohoUmaHyo.size());
             });
@@ -50,7 +51,7 @@ protected:
     }
     frmJKDataSearch* open() {
         screen->cmdSearch->click();
-        return qobject_cast<frmJKDataSearch*>(FindForm(QStringLiteral("frmJKDataSearch")));
+        return qobject_cast<frmJKDataSearch*>(FindForm(form::frmJKDataSearch));
     }
     static QString title(frmJKDataSearch& f, int column) {
         return f.grid()->model().headerData(column, Qt::Horizontal, JKOddsModel::kTitleRole).toString();

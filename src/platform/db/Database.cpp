@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <atomic>
 #include <sqlite3.h>
 
 namespace koravel {
@@ -170,11 +171,7 @@ bool isKeyViolation(int extended) {
 // ---- Recordset ----
 
 Recordset::Recordset(Database* db, sqlite3_stmt* stmt, QString sql)
-    : db_(db), stmt_(stmt), sql_(std::move(sql)) {
-    const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i)
-        names_.insert(QString::fromUtf8(sqlite3_column_name(stmt_, i)).toLower(), i);
-}
+    : db_(db), stmt_(stmt), sql_(std::move(sql)), names_(db->columnNames(stmt)) {}
 
 Recordset::Recordset(Recordset&& o) noexcept
     : db_(o.db_), stmt_(o.stmt_), sql_(std::move(o.sql_)), done_(o.done_), names_(std::move(o.names_)) {
@@ -208,8 +205,10 @@ bool Recordset::next() {
 }
 
 int Recordset::indexOf(const QString& column) const {
-    const auto it = names_.constFind(column.toLower());
-    if (it == names_.constEnd())
+    auto it = names_->constFind(column);
+    if (it == names_->constEnd())
+        it = names_->constFind(column.toLower());
+    if (it == names_->constEnd())
         throw Error(kSource, kErrDatabase + 265,
                     QStringLiteral("項目 %1 がレコードセットにありません。").arg(column));
     return it.value();
@@ -233,6 +232,14 @@ QString Recordset::text(int column) const {
                              sqlite3_column_bytes(stmt_, column));
 }
 
+bool Recordset::utf8(int column, QByteArrayView& out) const {
+    if (!stmt_ || done_ || sqlite3_column_type(stmt_, column) != SQLITE_TEXT)
+        return false;
+    out = QByteArrayView(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                         sqlite3_column_bytes(stmt_, column));
+    return true;
+}
+
 double Recordset::real(int column) const {
     if (!stmt_ || done_)
         return value(column).toDouble();
@@ -249,7 +256,10 @@ QString Recordset::columnName(int column) const {
 
 // ---- Database ----
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {
+    static std::atomic<quint64> made{0};
+    serial_ = ++made;
+}
 
 Database::~Database() { close(); }
 
@@ -302,6 +312,12 @@ std::unique_ptr<Database> Database::openFile(const QString& path, const QString&
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         db->fail(rc, QStringLiteral("open"));
+    // A file that cannot be written is opened for reading without a word; every store
+    // the user made would then fail.
+    if (!create && sqlite3_db_readonly(raw, "main") == 1)
+        throw Error(kSource, kErrDatabase + SQLITE_READONLY,
+                    QStringLiteral("データベース %1 に書き込めません。ファイルまたはドライブが読み取り専用になっていないか確認してください。")
+                        .arg(QFileInfo(path).fileName()));
     const QByteArray key = password.toUtf8();
     // Without a password the file would be read, or made, in clear.
     if (key.isEmpty() || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
@@ -329,6 +345,7 @@ void Database::close() {
         for (sqlite3_stmt* s : list)
             sqlite3_finalize(s);
     idle_.clear();
+    names_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
 }
@@ -361,6 +378,31 @@ sqlite3_stmt* Database::prepared(const QString& sql) {
         fail(rc, sql);
     }
     return stmt;
+}
+
+std::shared_ptr<const QHash<QString, int>> Database::columnNames(sqlite3_stmt* stmt) {
+    ColumnNames& cached = names_[stmt];
+    const int n = sqlite3_column_count(stmt);
+    // A statement prepared again after a change of the schema may name other columns.
+    bool same = cached.index && int(cached.raw.size()) == n;
+    for (int i = 0; same && i < n; ++i)
+        same = cached.raw[size_t(i)] == sqlite3_column_name(stmt, i);
+    if (!same) {
+        // Lower-cased, a later column of the same name winning; each name as
+        // written finds the position its lower-cased form gives.
+        auto made = std::make_shared<QHash<QString, int>>();
+        cached.raw.clear();
+        for (int i = 0; i < n; ++i) {
+            cached.raw.emplace_back(sqlite3_column_name(stmt, i));
+            made->insert(QString::fromUtf8(cached.raw.back()).toLower(), i);
+        }
+        for (const QByteArray& raw : cached.raw) {
+            const QString name = QString::fromUtf8(raw);
+            made->insert(name, made->value(name.toLower()));
+        }
+        cached.index = std::move(made);
+    }
+    return cached.index;
 }
 
 sqlite3_stmt* Database::acquire(const QString& sql, const QVariantList& params) {
@@ -458,6 +500,18 @@ void Database::setProgressHandler(int steps, std::function<void()> tick) {
 }
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
+Database::DataStamp Database::dataStamp() {
+    DataStamp s;
+    if (!db_)
+        return s;
+    s.connection = serial_;
+    s.changes = sqlite3_total_changes(db_);
+    s.dataVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    s.schemaVersion = scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+    s.settled = !inTransaction();
+    return s;
+}
 
 Database::Transaction::Transaction(Database& db) : db_(db) { db_.execute(QStringLiteral("BEGIN IMMEDIATE")); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -36,6 +38,9 @@ public:
     // many rows.
     QString text(int column) const;
     double real(int column) const;
+    // The UTF-8 bytes of a text value as stored, valid until the next row; false
+    // for a value that is not text.
+    bool utf8(int column, QByteArrayView& out) const;
     bool isNull(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;
@@ -51,7 +56,7 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     QString sql_;
     bool done_ = false;
-    QHash<QString, int> names_;
+    std::shared_ptr<const QHash<QString, int>> names_;
 };
 
 // The one connection to kd.mdb. Every value is bound; statements are cached
@@ -60,9 +65,9 @@ private:
 // failure, other constraints included, throws koravel::Error.
 class Database {
 public:
-    // Opens an existing database file of the program with its password. Never creates
-    // one; refuses, before writing anything, an empty file and a file that holds none of
-    // the program's tables.
+    // Opens an existing database file of the program with its password, for writing.
+    // Never creates one; refuses, before writing anything, an empty file, a file that
+    // holds none of the program's tables and a file that cannot be written.
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
     // Creates a new encrypted database file (the installation tool only).
     static std::unique_ptr<Database> create(const QString& path, const QString& password);
@@ -84,6 +89,18 @@ public:
     // on the thread that runs it; an empty `tick` stops it. A failing tick stops the statement.
     void setProgressHandler(int steps, std::function<void()> tick);
     void close();
+
+    // What the connection reads: two equal stamps mean that nothing was written
+    // through this connection, committed by another one or changed in the schema
+    // between them, on the same connection object. Inside a transaction the
+    // stamp cannot tell a rollback to come: `settled` is false then.
+    struct DataStamp {
+        quint64 connection = 0;
+        qint64 changes = -1, dataVersion = -1, schemaVersion = -1;
+        bool settled = false;
+        bool operator==(const DataStamp&) const = default;
+    };
+    DataStamp dataStamp();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
 
@@ -111,13 +128,22 @@ private:
     static void checkProgramDatabase(const QString& path, const QString& password);
 
     sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
+    std::shared_ptr<const QHash<QString, int>> columnNames(sqlite3_stmt* stmt);
     sqlite3_stmt* prepared(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, const QString& what) const;
 
     sqlite3* db_ = nullptr;
     QString path_;
+    quint64 serial_ = 0;  // this connection object among those the program made
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
+    // Column positions of each prepared statement by name, lower-cased and as
+    // written, made once per statement.
+    struct ColumnNames {
+        std::vector<QByteArray> raw;
+        std::shared_ptr<const QHash<QString, int>> index;
+    };
+    QHash<sqlite3_stmt*, ColumnNames> names_;
     // The statement execute() ran last, kept aside: an import runs one statement
     // many times over, and the same text is then found without hashing it.
     QString lastSql_;

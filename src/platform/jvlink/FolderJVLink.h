@@ -9,6 +9,16 @@
 
 namespace koravel {
 
+// The window of "JV-Link設定", which the library of windows provides.
+class JVFoldersDialog {
+public:
+    virtual ~JVFoldersDialog() = default;
+    // Shows the two folders; true with them changed in place (blanks trimmed) when the user takes them.
+    virtual bool ask(QString& dataFolder, QString& remoteFolder) = 0;
+};
+// Installed once at start-up; until then the settings dialog changes nothing.
+void InstallJVFoldersDialog(JVFoldersDialog* dialog);
+
 // The race-data component over a data folder:
 //   <data>/stored/<data spec>/<name><YYYYMMDDhhmmss>.<ext>   stored data, chosen by time stamp
 //   <data>/rt/<data spec>/<key>/<file>                       real-time data, every file of the key

@@ -2,24 +2,24 @@
 
 #include "platform/Replaceable.h"
 
-#include <QDesktopServices>
-
 namespace koravel {
 
 namespace {
 
-class DesktopBrowser : public UserBrowser {
+class NoBrowser : public UserBrowser {
 public:
-    bool open(const QUrl& url) override { return QDesktopServices::openUrl(url); }
+    bool open(const QUrl&) override { return false; }
 };
 
 }  // namespace
 
 UserBrowser& TheUserBrowser() {
-    static DesktopBrowser real;
-    return Replaceable<UserBrowser>::Use(real);
+    static NoBrowser none;
+    return Replaceable<UserBrowser>::Use(none);
 }
 
 void SetUserBrowser(UserBrowser* browser) { Replaceable<UserBrowser>::Set(browser); }
+
+void InstallUserBrowser(UserBrowser* browser) { Replaceable<UserBrowser>::Install(browser); }
 
 }  // namespace koravel

@@ -16,5 +16,8 @@ public:
 UserBrowser& TheUserBrowser();
 // Replaces the browser (tests); nullptr puts back the one before (in the end the real one).
 void SetUserBrowser(UserBrowser* browser);
+// The desktop's browser, which the library of windows provides; installed once at start-up.
+// Until then no page opens.
+void InstallUserBrowser(UserBrowser* browser);
 
 }  // namespace koravel

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QList>
 
 namespace koravel {
 
@@ -10,12 +9,6 @@ namespace {
 ModalDriver& driver() {
     static ModalDriver d;
     return d;
-}
-
-// The boxes and dialogs open now, innermost last.
-QList<const QWidget*>& open() {
-    static QList<const QWidget*> o;
-    return o;
 }
 }  // namespace
 
@@ -28,14 +21,9 @@ int ShowModal(QDialog& dialog) {
 
 void SetModalDriver(ModalDriver d) { driver() = std::move(d); }
 
-ModalScope::ModalScope(const QWidget* dialog) { open().append(dialog); }
-
-ModalScope::~ModalScope() { open().removeLast(); }
-
 bool IsModalOpen(const QWidget* self) {
-    for (const QWidget* w : open())
-        if (!w || w != self)
-            return true;
+    if (IsScopeOpen(self))
+        return true;
     // One shown some other way, such as a file chooser of Qt's own.
     const QWidget* active = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeModalWidget()
                                                                                        : nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/ModalScope.h"
+
 #include <functional>
 
 class QDialog;
@@ -13,16 +15,6 @@ int ShowModal(QDialog& dialog);
 
 using ModalDriver = std::function<int(QDialog&)>;
 void SetModalDriver(ModalDriver driver);
-
-// Marks a message box or modal dialog as open for as long as it lives; a
-// message box passes nullptr. Windows are not destroyed under an open one.
-class ModalScope {
-public:
-    explicit ModalScope(const QWidget* dialog);
-    ~ModalScope();
-    ModalScope(const ModalScope&) = delete;
-    ModalScope& operator=(const ModalScope&) = delete;
-};
 
 // True while a message box or a modal dialog other than `self` is open.
 bool IsModalOpen(const QWidget* self = nullptr);

@@ -1,56 +1,22 @@
 #include "platform/ui/MsgBox.h"
 
 #include "platform/Replaceable.h"
-#include "platform/ui/Looks.h"
-#include "platform/ui/Modal.h"
+#include "platform/ui/ModalScope.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
+#include <QDebug>
 
 namespace koravel {
 
 namespace {
 
-class RealMessageBoxes : public MessageBoxes {
+// The boxes of a program without windows.
+class UnshownBoxes : public MessageBoxes {
 public:
     MsgResult show(const QString& text, unsigned style, const QString& title) override {
-        QMessageBox box(QApplication::activeWindow());
-        box.setWindowTitle(title);
-        box.setText(LabelText(text));
-        switch (style & kMsgIconMask) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: box.setIcon(QMessageBox::NoIcon); break;
-        }
+        qWarning().noquote() << title + QStringLiteral(": ") + QString(text).replace(CR, QStringLiteral(" / "));
         switch (style & kMsgButtonMask) {
-        case vbYesNo:
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-            box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
-            break;
-        case vbOKCancel:
-            box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
-            box.button(QMessageBox::Cancel)->setText(QStringLiteral("キャンセル"));
-            break;
-        default:
-            box.setStandardButtons(QMessageBox::Ok);
-            break;
-        }
-        if (style & vbMsgBoxSetForeground) {
-            box.setWindowFlag(Qt::WindowStaysOnTopHint);
-            QTimer::singleShot(0, &box, [&box] {
-                box.raise();
-                box.activateWindow();
-            });
-        }
-        switch (box.exec()) {
-        case QMessageBox::Yes: return vbYes;
-        case QMessageBox::No: return vbNo;
-        case QMessageBox::Cancel: return vbCancel;
+        case vbYesNo: return vbNo;
+        case vbOKCancel: return vbCancel;
         default: return vbOK;
         }
     }
@@ -59,12 +25,14 @@ public:
 }  // namespace
 
 MsgResult MsgBox(const QString& text, unsigned style, const QString& title) {
-    static RealMessageBoxes real;
-    MessageBoxes& boxes = Replaceable<MessageBoxes>::Use(real);
+    static UnshownBoxes unshown;
+    MessageBoxes& boxes = Replaceable<MessageBoxes>::Use(unshown);
     const ModalScope scope(nullptr);
     return boxes.show(text, style, title);
 }
 
 void SetMessageBoxes(MessageBoxes* boxes) { Replaceable<MessageBoxes>::Set(boxes); }
+
+void InstallMessageBoxes(MessageBoxes* boxes) { Replaceable<MessageBoxes>::Install(boxes); }
 
 }  // namespace koravel

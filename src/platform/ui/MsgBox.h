@@ -37,8 +37,12 @@ inline const QString kMessageTitle = QStringLiteral("メッセージ");
 // A warning with an OK button, titled as the program's boxes are.
 inline void Warn(const QString& text) { MsgBox(text, vbOKOnly | vbExclamation, kMessageTitle); }
 
-// Replaces the boxes (tests); nullptr puts back the ones before (in the end the real QMessageBox).
+// Replaces the boxes (tests); nullptr puts back the ones before (in the end the real ones).
 void SetMessageBoxes(MessageBoxes* boxes);
+// The real boxes, which the library of windows provides; installed once at start-up.
+// Until then a box is not shown: it goes to the log and takes the answer that changes
+// nothing (No, Cancel, OK).
+void InstallMessageBoxes(MessageBoxes* boxes);
 
 // The single carriage return that joins the lines of a box.
 inline const QString CR = QStringLiteral("\r");
