@@ -2,12 +2,14 @@
 #include "app/AppForms.h"
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
+#include "platform/sys/Process.h"
 #include "platform/ui/Looks.h"
 #include "racedata/JVImporters.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    koravel::CatchFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Koravel2"));
     QApplication::setFont(koravel::UiFont());
