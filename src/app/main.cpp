@@ -2,6 +2,7 @@
 #include "app/AppForms.h"
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
+#include "platform/sys/Process.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/WindowServices.h"
 #include "racedata/JVImporters.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    koravel::CatchFileSizeSignal();
     QApplication app(argc, argv);
     koravel::InstallWindowServices();
     QApplication::setApplicationName(QStringLiteral("Koravel2"));

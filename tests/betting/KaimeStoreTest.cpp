@@ -1,15 +1,20 @@
 #include "betting/KaimeStore.h"
 
 #include "platform/Error.h"
+#include "platform/sys/Process.h"
 #include "tests/betting/BettingFixture.h"
 #include "tests/betting/KaimeTables.h"
 #include "tests/support/Fixtures.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace koravel;
 using namespace koravel::test;
@@ -163,6 +168,38 @@ TEST_F(KaimeStoreTest, AFailedSaveLeavesTheRowsStoredBefore) {
     EXPECT_THROW(SaveKaime(kRaceA, three), Error);
     EXPECT_FALSE(DB().inTransaction());
     EXPECT_EQ(stored(kRaceA), old);
+}
+
+// A store that would take kd.mdb's log past the process's file-size limit fails as on a
+// full disk: the program lives on, the store is undone and the box says why.
+TEST_F(KaimeStoreTest, AStorePastTheFileSizeLimitFailsAsOnAFullDisk) {
+    const QString path = folder.file(QStringLiteral("kd.mdb"));
+    SaveKaime(kCrashRace, CrashTable(100));
+    const QStringList old = stored(kCrashRace);
+    gDB.reset();  // the child opens its own connection
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto storeOverTheLimit = [&] {
+        CatchFileSizeSignal();
+        gDB = Database::open(path, ProgramFolder::password());
+        DB().scalar(QStringLiteral("SELECT count(*) FROM Kaime"));
+        // The store goes into the log first: room there for some sixty pages, where a table
+        // of 4,896 rows needs hundreds.
+        const qint64 log = std::max<qint64>(0, QFileInfo(path + QStringLiteral("-wal")).size());
+        const struct rlimit limit {rlim_t(log + 64 * 1024), RLIM_INFINITY};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SaveKaime(kCrashRace, CrashTable(200));
+        } catch (const Error& e) {
+            std::fprintf(stderr, "%d %s\n", e.number(), e.what());
+            std::_Exit(e.number() == kErrDatabase + 13 && !DB().inTransaction() ? 0 : 1);
+        }
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(storeOverTheLimit(), ::testing::ExitedWithCode(0),
+                "3013 ディスクの空き容量が不足しています。（ファイルサイズの上限に達しました）");
+
+    gDB = Database::open(path, ProgramFolder::password());
+    EXPECT_EQ(stored(kCrashRace), old);
 }
 
 // A program killed while it stores a table leaves the race with the old rows or the new ones.

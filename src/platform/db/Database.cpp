@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
 #include <sqlite3.h>
 
 namespace koravel {
@@ -354,6 +355,11 @@ void Database::fail(int rc, const QString& what) const {
     QString detail;
     if (db_)
         detail = QString::fromUtf8(sqlite3_errmsg(db_));
+    // A write past the process's file-size limit: reported as a full disk is.
+    if ((rc & 0xff) == SQLITE_IOERR && db_ && sqlite3_system_errno(db_) == EFBIG) {
+        rc = SQLITE_FULL;
+        detail = QStringLiteral("ファイルサイズの上限に達しました");
+    }
     QString text = messageFor(rc);
     if (!detail.isEmpty() && (rc & 0xff) != SQLITE_NOTADB)
         text += QStringLiteral("（%1）").arg(detail);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,6 +32,14 @@ Processes& TheProcesses() {
 }
 
 void SetProcesses(Processes* p) { Replaceable<Processes>::Set(p); }
+
+void CatchFileSizeSignal() {
+    // A handler, not SIG_IGN: an ignored signal would stay ignored in the programs started.
+    struct sigaction action {};
+    action.sa_handler = [](int) {};
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
 
 InstanceLock::InstanceLock(QString lockFile) : file_(std::move(lockFile)) {}
 

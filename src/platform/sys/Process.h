@@ -15,6 +15,10 @@ public:
 Processes& TheProcesses();
 void SetProcesses(Processes* p);
 
+// A write past the process's file-size limit (ulimit -f) then fails with EFBIG, as on a
+// full disk, instead of killing the process. Programs it starts get the usual signal.
+void CatchFileSizeSignal();
+
 // Holds the program folder's lock for the whole run so a second copy can tell.
 // The system frees it when its holder ends, however it ends.
 class InstanceLock {
