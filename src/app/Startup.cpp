@@ -27,8 +27,8 @@ constexpr qint64 kVersionWaitMs = 30'000;
 // lets the start go on, is some KiB; 256 KiB takes any of them.
 constexpr qint64 kVersionFileLimit = 256 * 1024;
 
-std::function<void()>& retentionCleanup() {
-    static std::function<void()> f;
+std::function<void(const SplashNotice&)>& retentionCleanup() {
+    static std::function<void(const SplashNotice&)> f;
     return f;
 }
 
@@ -68,7 +68,7 @@ void endRun() {
 
 }  // namespace
 
-void SetRetentionCleanup(std::function<void()> cleanup) { retentionCleanup() = std::move(cleanup); }
+void SetRetentionCleanup(std::function<void(const SplashNotice&)> cleanup) { retentionCleanup() = std::move(cleanup); }
 
 bool IsNewerVersion(const QString& answer, const QString& versionKey) {
     // The server answers digits; a line end after them is not part of the version.
@@ -160,7 +160,8 @@ StartupEnd RunStartup(const QString& programFolder) {
 
         // The clean-up reports its own failures; the start goes on after them.
         if (retentionCleanup())
-            Guard(QStringLiteral("DeleteOldData"), retentionCleanup());
+            Guard(QStringLiteral("DeleteOldData"),
+                  [&] { retentionCleanup()([&](const QString& text) { splash.ShowMessage(text); }); });
         splash.close();
 
         auto* main = new MDIfrmMain;

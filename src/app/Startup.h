@@ -27,8 +27,10 @@ bool RunUpdater();
 // Whether `answer` announces a version newer than `versionKey`.
 bool IsNewerVersion(const QString& answer, const QString& versionKey);
 
+// A short text shown on the splash window while the start works; "" takes it away.
+using SplashNotice = std::function<void(const QString& text)>;
 // The retention clean-up the start-up runs before the main window shows.
-void SetRetentionCleanup(std::function<void()> cleanup);
+void SetRetentionCleanup(std::function<void(const SplashNotice&)> cleanup);
 
 // Names of the program files in the program folder.
 inline const QString kUpdaterFile = QStringLiteral("Koravel2vu");

@@ -24,10 +24,17 @@ frmStart::frmStart(QWidget* parent)
     lblVersion->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
     lblVersion->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
+    lblMsg = NewLabel(this, QStringLiteral("lblMsg"), QString(), {240, 3750, 5490, 240});
+    lblMsg->setAlignment(Qt::AlignCenter);
+    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    lblMsg->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     DoEvents();
 }
+
+void frmStart::ShowMessage(const QString& text) { lblMsg->setText(text); }
 
 void frmStart::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -13,6 +13,10 @@ public:
     explicit frmStart(QWidget* parent = nullptr);
 
     QLabel* lblVersion;
+    // What the start is doing while it makes the user wait; empty when nothing.
+    QLabel* lblMsg;
+
+    void ShowMessage(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
 
     koravel::RegisterJVImporters();
     koravel::RegisterAllForms();
-    koravel::SetRetentionCleanup(koravel::DeleteOldData);
+    koravel::SetRetentionCleanup([](const koravel::SplashNotice& notice) { koravel::DeleteOldData(notice); });
 
     if (koravel::RunStartup(QCoreApplication::applicationDirPath()) != koravel::StartupEnd::MainShown)
         return 0;

@@ -3,14 +3,13 @@
 #include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Disk.h"
+#include "platform/sys/OffThread.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QMap>
-#include <thread>
 
 namespace koravel {
 
@@ -26,30 +25,22 @@ std::function<void(CompactStep)>& fault() {
     return f;
 }
 
+std::function<void()>& progress() {
+    static std::function<void()> f;
+    return f;
+}
+
 void step(CompactStep s) {
     if (fault())
         fault()(s);
 }
 
-// Runs `work` on a thread of its own while this one serves its events: the windows
-// keep painting and the timers running; input waits until the work is done. The
-// work touches no window and no shared connection.
+// The work of a step, off the window's thread.
 void offThread(const std::function<void()>& work) {
-    std::exception_ptr failure;
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            step(CompactStep::Work);
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    RunOffThread([&] {
+        step(CompactStep::Work);
+        work();
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 qint64 sizeOrZero(const QString& path) { return std::max<qint64>(0, TheDisk().fileSize(path)); }
@@ -88,7 +79,16 @@ QMap<QString, qint64> exportCopy(const QString& file, const QString& copy, const
     auto src = Database::open(file, password);
     const QMap<QString, qint64> rows = tableRows(*src);
     src->execute(QStringLiteral("ATTACH DATABASE ? AS compact KEY ?"), {copy, password});
+    // The copy is written into its file alone. A write-ahead log would hold the whole copy
+    // a second time until its checkpoint; the rollback journal, kept in memory, holds only
+    // the few pages the copy had before each statement. A copy cut off half way is never
+    // put in place: kd.mdb is only read.
+    if (src->scalar(QStringLiteral("PRAGMA compact.journal_mode = MEMORY")).toString() != QLatin1String("memory"))
+        throw Error(kSource, kErrDatabase + 1, QStringLiteral("最適化用のデータベースを作成できません。"));
+    if (progress())
+        src->setProgressHandler(1000, progress());
     src->scalar(QStringLiteral("SELECT sqlcipher_export('compact')"));
+    src->setProgressHandler(0, {});
     src->execute(QStringLiteral("DETACH DATABASE compact"));
     src->close();
     return rows;
@@ -125,6 +125,7 @@ QString DatabaseFilePath() { return gAppPath + QStringLiteral("/kd.mdb"); }
 QString CompactCopyPath() { return gAppPath + QStringLiteral("/kd2.mdb"); }
 
 void SetCompactFault(std::function<void(CompactStep)> f) { fault() = std::move(f); }
+void SetCompactProgress(std::function<void()> tick) { progress() = std::move(tick); }
 
 CompactResult CompactMDB(const CompactWindowSteps& window) {
     const QString file = DatabaseFilePath();

@@ -33,5 +33,7 @@ CompactResult CompactMDB(const CompactWindowSteps& window = {});
 enum class CompactStep { Close, RemoveLeftover, Export, Check, Replace, Reopen, Work };
 // Tests: called at the start of every step (and of every reopen); may throw to make it fail.
 void SetCompactFault(std::function<void(CompactStep)> fault);
+// Tests: called again and again, on the copying thread, while the copy is written.
+void SetCompactProgress(std::function<void()> tick);
 
 }  // namespace koravel

@@ -43,8 +43,8 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
     SetUpFixedWindow(this, kAppTitle + QStringLiteral("のﾊﾞｰｼﾞｮﾝ情報"), 7275, 4455, CloseBox::Hidden);
     SetBackground(this, Qt::white);
 
-    lblTitle = NewLabel(this, QStringLiteral("lblTitle"), {}, {213, 300, 2130, 240});
-    lblVersion = NewLabel(this, QStringLiteral("lblVersion"), {}, {213, 560, 2130, 240});
+    lblTitle = NewLabel(this, QStringLiteral("lblTitle"), {}, {213, 300, 2130, 180});
+    lblVersion = NewLabel(this, QStringLiteral("lblVersion"), {}, {213, 540, 2130, 180});
 
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), {}, {5340, 3780, 1700, 490});
     cmdOK->setFlat(true);

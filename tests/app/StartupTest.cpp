@@ -1,8 +1,11 @@
 #include "platform/Error.h"
+#include "platform/db/Database.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Process.h"
 #include "app/MDIfrmMain.h"
 #include "app/Startup.h"
+#include "maintenance/Retention.h"
+#include "platform/db/Database.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
@@ -10,11 +13,17 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sim/PublisherServer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QTcpServer>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -123,6 +132,53 @@ TEST_F(StartupTest, WithoutDatabaseOnlyTheMissingBoxIsShown) {
     // Nothing is written: the folder holds what it held, no lock file either.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("Koravel2.ini")});
+}
+
+// A kd.mdb that is not the program's database ends the start as one that cannot be
+// opened does, and stays as it was: no byte changed, nothing made beside it.
+TEST_F(StartupTest, AFileThatIsNotTheProgramsDatabaseEndsTheStartUntouched) {
+    const QString mdb = folder.file(kDatabaseFile);
+    const auto foreign = [&] {
+        QFile::remove(mdb);
+        Database::create(mdb, ProgramFolder::password())->execute(QStringLiteral("CREATE TABLE notes (t TEXT)"));
+    };
+    const auto empty = [&] {
+        QFile f(mdb);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    };
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        const char* says;
+    } cases[] = {
+        {"empty", empty, "データベースファイル kd.mdb が空です。"},
+        {"another program's tables", foreign, "kd.mdb はこのプログラムのデータベースではありません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        QFile f(mdb);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        boxes.clear();
+        boxes.expect();
+
+        EXPECT_EQ(start(), StartupEnd::Ended);
+
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+        EXPECT_EQ(boxes.shown()[0].icon(), unsigned(vbCritical));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QString::fromUtf8(c.says))) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(MDIfrmMain::instance(), nullptr);
+        EXPECT_EQ(gDB, nullptr);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == before);
+        f.close();
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("kd.mdb*")}, QDir::Files | QDir::Hidden),
+                  QStringList{kDatabaseFile});
+    }
 }
 
 TEST_F(StartupTest, RefusedConnectionShowsTheCommonErrorBoxAndEnds) {
@@ -387,7 +443,7 @@ TEST_F(StartupTest, FailuresBeforeTheMainWindowEndTheProgramWithTheCommonBox) {
 
 TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     QStringList steps;
-    SetRetentionCleanup([&] {
+    SetRetentionCleanup([&](const SplashNotice&) {
         steps << QStringLiteral("cleanup");
         EXPECT_EQ(MDIfrmMain::instance(), nullptr);
         EXPECT_TRUE(gDB && gDB->isOpen());
@@ -405,8 +461,83 @@ TEST_F(StartupTest, NormalStartCleansUpThenShowsTheMainWindowAndTheRaceList) {
     EXPECT_NE(FindForm(form::frmBangumi), nullptr);
 }
 
+namespace {
+struct PaintCounter : QObject {
+    std::atomic<int> paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+}  // namespace
+
+// While the old days are deleted the window's thread goes on: an event posted to it from
+// inside the deletion runs, and the splash window, which says what the start is doing,
+// paints; the deletion waits for both on its own thread.
+TEST_F(StartupTest, OldDaysAreDeletedOffTheWindowsThreadWhileTheSplashSaysSoAndPaints) {
+    // Retention 20 days on 2026-12-16: the cut-off is 20261126.
+    {
+        auto db = Database::open(folder.file(kDatabaseFile), ProgramFolder::password());
+        for (const char* day : {"20261124", "20261125", "20261126", "20261127"}) {
+            const QString d = QLatin1String(day);
+            db->execute(QStringLiteral("INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) "
+                                       "VALUES (?, '05', '01', '1', '01', 1.5, 0.0)"),
+                        {d});
+            db->execute(QStringLiteral("INSERT INTO RACE (Year, MonthDay, JyoCD, RaceNum) VALUES (?, ?, '05', '01')"),
+                        {d.left(4), d.mid(4)});
+        }
+    }
+    SetRetentionCleanup([](const SplashNotice& notice) { DeleteOldData(notice); });
+    RegisterForm(form::frmBangumi, [] { return new QWidget; });
+
+    PaintCounter counter;
+    std::atomic<bool> offThread = false, answered = false;
+    QString said;
+    int days = 0;
+    SetDeleteDayHook([&](const QString&, const QString&) {
+        if (days++)
+            return;
+        offThread = QThread::currentThread() != QCoreApplication::instance()->thread();
+        if (!offThread)
+            return;  // nothing could answer while this waits
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* lbl = w->objectName() == QLatin1String("frmStart") && w->isVisible()
+                                        ? w->findChild<QLabel*>(QStringLiteral("lblMsg"))
+                                        : nullptr) {
+                        said = lbl->text();
+                        lbl->installEventFilter(&counter);
+                        lbl->update();
+                    }
+                answered = true;
+            },
+            Qt::QueuedConnection);
+        // A bound, not a measure: a deletion on the window's thread would wait here in vain.
+        for (int i = 0; i < 6000 && !(answered && counter.paints > 0); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    boxes.expect(vbNo);
+
+    EXPECT_EQ(start(), StartupEnd::MainShown);
+    SetDeleteDayHook({});
+
+    EXPECT_TRUE(offThread);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(said, kDeletingNotice);
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(days, 6);  // three days of each table
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(gDB->scalar(QStringLiteral("SELECT group_concat(kaisaibi) FROM odds")).toString(), QStringLiteral("20261127"));
+    EXPECT_EQ(gDB->scalar(QStringLiteral("SELECT group_concat(Year || MonthDay) FROM RACE")).toString(),
+              QStringLiteral("20261127"));
+}
+
 TEST_F(StartupTest, FailingCleanUpIsReportedAndTheStartGoesOn) {
-    SetRetentionCleanup([] { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
+    SetRetentionCleanup(
+        [](const SplashNotice&) { throw Error(QStringLiteral("DeleteOldData"), 3000 + 13, QStringLiteral("disk I/O")); });
     RegisterForm(form::frmBangumi, [] { return new QWidget; });
     boxes.expect();
     EXPECT_EQ(start(), StartupEnd::MainShown);

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QRadioButton>
 
@@ -108,6 +109,18 @@ protected:
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         return frame->size();
     }
+    // Closes a window opened in the main window: by its close box, else by its button.
+    static void close(const FrameCase& c, QWidget* form, QMdiSubWindow* frame) {
+        if (c.closeBox) {
+            frame->close();
+            return;
+        }
+        auto* button = form->findChild<QPushButton*>(QStringLiteral("cmdClose"));
+        if (!button)
+            button = form->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
     // What the race list and the analysis screen show of the window-enabling rule.
     bool mainFormsEnabled() const { return raceList->isEnabled() && screen->isEnabled(); }
 };
@@ -182,6 +195,49 @@ TEST_F(ToolWindowFramesTest, EachWindowHasTheFrameItIsDescribedWith) {
         EXPECT_EQ(frames(), QStringList({"frmBangumi", "frmBunseki"}));
         EXPECT_TRUE(mainFormsEnabled());
     }
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// Every control inside a frame of `form` lies inside the frame's border, below its
+// caption; gives whether `form` has a frame.
+bool ExpectInsideTheirFrames(const QWidget& form) {
+    const auto text = [](const QRect& r) { return QStringLiteral("(%1, %2) %3 x %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString(); };
+    const QList<QGroupBox*> frames = form.findChildren<QGroupBox*>();
+    for (const QGroupBox* frame : frames) {
+        const QRect inside = frame->contentsRect();
+        for (const QWidget* c : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(inside.contains(c->geometry()))
+                << form.objectName().toStdString() << ": " << c->objectName().toStdString() << " at " << text(c->geometry())
+                << " is not inside " << frame->objectName().toStdString() << "'s " << text(inside);
+    }
+    return !frames.isEmpty();
+}
+
+TEST_F(ToolWindowFramesTest, EveryControlInAFrameLiesInsideItsBorderBelowItsCaption) {
+    QStringList withFrames;
+    for (const QWidget* form : {static_cast<QWidget*>(raceList.data()), static_cast<QWidget*>(screen.data())})
+        if (ExpectInsideTheirFrames(*form))
+            withFrames << form->objectName();
+    for (const FrameCase& c : kCases) {
+        SCOPED_TRACE(c.form);
+        SetModalDriver([&](QDialog& d) {
+            if (ExpectInsideTheirFrames(d))
+                withFrames << d.objectName();
+            d.close();
+            return d.result();
+        });
+        open(c);
+        SetModalDriver({});
+        if (c.kind != Child)
+            continue;
+        QPointer<QWidget> form = FindForm(QLatin1String(c.form));
+        ASSERT_NE(form, nullptr);
+        if (ExpectInsideTheirFrames(*form))
+            withFrames << form->objectName();
+        close(c, form, frameOf(form));
+        EXPECT_TRUE(gone(form, QLatin1String(c.form)));
+    }
+    EXPECT_EQ(withFrames, QStringList({"frmBangumi", "frmBunseki", "frmEnv", "frmLoginSettei", "frmJyoken", "frmYoso", "frmV7Env"}));
     EXPECT_TRUE(boxes.shown().empty());
 }
 

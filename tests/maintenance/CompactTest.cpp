@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -127,6 +128,53 @@ TEST_F(CompactTest, TheEventLoopKeepsTurningWhileTheCopyIsMadeAndChecked) {
     EXPECT_EQ(CompactMDB(), CompactResult::Done);
     EXPECT_EQ(ticksSeen, (std::vector<int>{3, 3}));
     EXPECT_TRUE(gDB && gDB->isOpen());
+    EXPECT_TRUE(boxes.shown().empty());
+}
+
+// The copy is written once: kd.mdb, the copy and every log beside them never take more
+// than twice the file's size, the space the compaction checks for. Each file's largest
+// size is taken by the engine's own ticks while the copy is written and at every step,
+// and they are added up as if all were at their largest at once.
+TEST_F(CompactTest, TheFolderNeverHoldsMoreThanTwiceTheFile) {
+    {
+        // Some megabytes, with a table written after the biggest one.
+        Database::Transaction tx(*gDB);
+        for (int i = 0; i < 50000; ++i)
+            gDB->execute(QStringLiteral("INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) "
+                                        "VALUES ('20260102', '06', ?, '8', ?, 12.5, 0.0)"),
+                         {QStringLiteral("%1").arg(i % 12 + 1, 2, 10, QLatin1Char('0')), QString::number(i)});
+        for (int i = 0; i < 5000; ++i)
+            gDB->execute(QStringLiteral("INSERT INTO Zandaka (sokupad, GinkoZandaka) VALUES (?, ?)"), {QString::number(i), i});
+        tx.commit();
+    }
+    // A few pages to give back, as after a clean-up.
+    gDB->execute(QStringLiteral("DELETE FROM odds WHERE raceNo = '01'"));
+    gDB->execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    const qint64 size = QFileInfo(DatabaseFilePath()).size() + QFileInfo(DatabaseFilePath() + "-wal").size();
+    QHash<QString, qint64> largest;
+    int ticks = 0;
+    const auto measure = [&] {
+        for (const QString& db : {DatabaseFilePath(), CompactCopyPath()})
+            for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+                const QString f = db + QLatin1String(side);
+                largest[f] = std::max(largest.value(f), QFileInfo(f).size());
+            }
+    };
+    SetCompactProgress([&] {
+        ++ticks;
+        measure();
+    });
+    SetCompactFault([&](CompactStep) { measure(); });
+
+    ASSERT_EQ(CompactMDB(), CompactResult::Done);
+    SetCompactProgress({});
+
+    qint64 peak = 0;
+    for (qint64 bytes : std::as_const(largest))
+        peak += bytes;
+    EXPECT_GT(ticks, 100);
+    EXPECT_GT(largest.value(CompactCopyPath()), size / 2);  // the copy was there
+    EXPECT_LE(peak, 2 * size) << "file " << size << ", peak " << peak;
     EXPECT_TRUE(boxes.shown().empty());
 }
 

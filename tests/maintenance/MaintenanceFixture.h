@@ -14,9 +14,9 @@
 
 namespace koravel::test {
 
-// A row dated `day` ("YYYYMMDD") in any table: the date where the table keeps it,
-// every other column a text of its own so that no key repeats.
-inline void InsertDated(Database& db, const QString& table, const QString& day, int n) {
+// A row of any table with the date columns as given, every other column a text of its
+// own so that no key repeats.
+inline void InsertRow(Database& db, const QString& table, const QVariantHash& dates, int n) {
     QStringList cols;
     QVariantList values;
     {
@@ -24,12 +24,8 @@ inline void InsertDated(Database& db, const QString& table, const QString& day, 
         while (rs.next()) {
             const QString c = rs.str(QStringLiteral("name"));
             cols << c;
-            if (c == QLatin1String("kaisaibi"))
-                values << day;
-            else if (c == QLatin1String("Year"))
-                values << day.left(4);
-            else if (c == QLatin1String("MonthDay"))
-                values << day.mid(4);
+            if (dates.contains(c))
+                values << dates.value(c);
             else if (rs.str(QStringLiteral("type")) == QLatin1String("REAL"))
                 values << 1.5;
             else
@@ -44,6 +40,13 @@ inline void InsertDated(Database& db, const QString& table, const QString& day, 
                          values),
               1)
         << table.toStdString();
+}
+
+// A row dated `day` ("YYYYMMDD") in any table, the date where the table keeps it.
+inline void InsertDated(Database& db, const QString& table, const QString& day, int n) {
+    InsertRow(db, table,
+              {{QStringLiteral("kaisaibi"), day}, {QStringLiteral("Year"), day.left(4)}, {QStringLiteral("MonthDay"), day.mid(4)}},
+              n);
 }
 
 inline qint64 Rows(Database& db, const QString& table, const QString& where = QString()) {

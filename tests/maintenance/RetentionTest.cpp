@@ -10,6 +10,7 @@ namespace koravel {
 namespace {
 
 using test::InsertDated;
+using test::InsertRow;
 using test::Rows;
 
 TEST(RetentionRules, CutoffIsTodayLessTheDays) {
@@ -36,22 +37,83 @@ TEST(RetentionRules, OnlyADayCountTheSettingsWindowOffersIsTaken) {
 
 class RetentionTest : public test::MaintenanceTest {};
 
+// The days of a table that are left, in order, each as often as it has rows.
+QStringList DaysLeft(Database& db, const AgedTable& t) {
+    QStringList days;
+    Recordset rs = db.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(t.dateExpr(), t.name));
+    while (rs.next())
+        days << rs.str(0);
+    return days;
+}
+
 TEST_F(RetentionTest, DeletesTheCutoffDayAndOlderFromEveryAgedTable) {
-    for (const AgedTable& t : AgedTables()) {
-        InsertDated(*gDB, t.name, QStringLiteral("20090531"), 1);
-        InsertDated(*gDB, t.name, QStringLiteral("20090601"), 2);
-        InsertDated(*gDB, t.name, QStringLiteral("20090602"), 3);
-        InsertDated(*gDB, t.name, QStringLiteral("20090621"), 4);
-    }
+    const QStringList stored = {"20081230", "20081231", "20090101", "20090102", "20090531",
+                                "20090601", "20090602", "20090621", "20100101"};
+    struct Case {
+        const char* cutoff;
+        int kept;  // the stored days from this one on are kept
+    };
+    const Case cases[] = {
+        {"20090601", 6},  // 20 days before 2009-06-21
+        {"20081231", 2},  // the last day of a year
+        {"20090101", 3},  // the first day of a year
+        {"20081229", 0},  // nothing that old
+        {"20100101", 9},  // every day
+    };
     ASSERT_EQ(AgedTables().size(), 15);
+    const QVariant secureDelete = gDB->scalar(QStringLiteral("PRAGMA secure_delete"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutoff);
+        for (const AgedTable& t : AgedTables()) {
+            gDB->execute(QStringLiteral("DELETE FROM %1").arg(t.name));
+            for (int i = 0; i < stored.size(); ++i) {
+                InsertDated(*gDB, t.name, stored[i], 2 * i);
+                InsertDated(*gDB, t.name, stored[i], 2 * i + 1);
+            }
+        }
 
-    DeleteOldRows(*gDB, RetentionCutoff(QDate(2009, 6, 21), 20));
+        DeleteOldRows(*gDB, QLatin1String(c.cutoff));
 
+        QStringList left;
+        for (const QString& day : stored.mid(c.kept))
+            left << day << day;
+        for (const AgedTable& t : AgedTables())
+            EXPECT_EQ(DaysLeft(*gDB, t), left) << t.name.toStdString();
+    }
+    EXPECT_EQ(gDB->scalar(QStringLiteral("PRAGMA secure_delete")), secureDelete);
+}
+
+// The date is the year and the day joined and compared as text, whatever they hold.
+TEST_F(RetentionTest, DatesAreComparedJoinedAsText) {
+    struct Case {
+        const char* year;
+        const char* monthDay;
+        bool kept;
+    };
+    // Against the cut-off 20090601.
+    const Case cases[] = {
+        {"2008", "1231", false}, {"2009", "0601", false}, {"2009", "0602", true},  {"2010", "0101", true},
+        {" ", " ", false},       {"2009", "06", false},   {"2009", "0601 ", true}, {"200", "90601", false},
+        {"20", "991231", true},  {"20090", "601", false}, {"20091", "", true},     {"2009", "0531 ", false},
+    };
     for (const AgedTable& t : AgedTables()) {
-        EXPECT_EQ(Rows(*gDB, t.name), 2) << t.name.toStdString();
-        const QString oldest =
-            gDB->scalar(QStringLiteral("SELECT min(%1) FROM %2").arg(t.dateExpr, t.name)).toString();
-        EXPECT_EQ(oldest, QStringLiteral("20090602")) << t.name.toStdString();
+        SCOPED_TRACE(t.name.toStdString());
+        QStringList left;
+        int n = 0;
+        for (const Case& c : cases) {
+            const QString year = QLatin1String(c.year), monthDay = QLatin1String(c.monthDay);
+            if (t.dateColumns.size() == 2)
+                InsertRow(*gDB, t.name, {{QStringLiteral("Year"), year}, {QStringLiteral("MonthDay"), monthDay}}, ++n);
+            else
+                InsertRow(*gDB, t.name, {{QStringLiteral("kaisaibi"), year + monthDay}}, ++n);
+            if (c.kept)
+                left << year + monthDay;
+        }
+        std::sort(left.begin(), left.end());
+
+        DeleteOldRows(*gDB, QStringLiteral("20090601"));
+
+        EXPECT_EQ(DaysLeft(*gDB, t), left);
     }
 }
 

@@ -3,7 +3,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace koravel;
 using koravel::test::ProgramFolder;
@@ -64,6 +67,108 @@ TEST_F(DatabaseTest, OpenNeverCreatesAFile) {
     const QString missing = folder.file(QStringLiteral("none.mdb"));
     EXPECT_NE(numberOf([&] { Database::open(missing, QStringLiteral("x")); }), 0);
     EXPECT_FALSE(QFile::exists(missing));
+}
+
+// What a start finds in the folder that is not a whole database of the program: refused
+// before anything is written, into the file or beside it.
+TEST_F(DatabaseTest, OpenRefusesWhatIsNotTheProgramsDatabaseAndWritesNothing) {
+    db.reset();
+    QFile whole(path());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray database = whole.readAll();
+    whole.close();
+    ASSERT_GT(database.size(), 8 * 1024);
+    QByteArray zeroedHeader = database;
+    zeroedHeader.replace(0, 1024, QByteArray(1024, '\0'));
+    // A file of the program's password with tables of its own: in WAL mode, as the
+    // program's files are, so even a plain reader would make its -wal and -shm.
+    const QString foreignPath = folder.file(QStringLiteral("foreign.mdb"));
+    Database::create(foreignPath, ProgramFolder::password())->execute(QStringLiteral("CREATE TABLE t (k TEXT)"));
+    QFile foreignFile(foreignPath);
+    ASSERT_TRUE(foreignFile.open(QIODevice::ReadOnly));
+    const QByteArray foreign = foreignFile.readAll();
+    foreignFile.close();
+    ASSERT_TRUE(QFile::remove(foreignPath));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int number;
+        const char* says;
+    } cases[] = {
+        {"empty", QByteArray(), kErrDatabase + 26, "データベースファイル x.mdb が空です。"},
+        {"not a database", QByteArray(4096, 'x'), kErrDatabase + 26, "パスワードが違うか、ファイルが壊れています"},
+        {"header zeroed", zeroedHeader, kErrDatabase + 26, "パスワードが違うか、ファイルが壊れています"},
+        {"cut short at a page", database.left(database.size() / 2 / 1024 * 1024), kErrDatabase + 11, "データベースが壊れています"},
+        {"cut short inside a page", database.left(database.size() / 2 + 100), kErrDatabase + 11, "データベースが壊れています"},
+        {"none of the program's tables", foreign, kErrDatabase + 26, "x.mdb はこのプログラムのデータベースではありません。"},
+    };
+    const QString x = folder.file(QStringLiteral("x.mdb"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(x);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        f.close();
+
+        int number = 0;
+        QString says;
+        try {
+            Database::open(x, ProgramFolder::password());
+        } catch (const Error& e) {
+            number = e.number();
+            says = e.description();
+        }
+        EXPECT_EQ(number, c.number);
+        EXPECT_TRUE(says.contains(QString::fromUtf8(c.says))) << says.toStdString();
+
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll() == c.bytes);
+        f.close();
+        for (const char* side : {"-wal", "-shm", "-journal"})
+            EXPECT_FALSE(QFile::exists(x + QLatin1String(side))) << side;
+    }
+}
+
+// One table of the program is enough: the rest is the Parts' own failures ("no such table").
+TEST_F(DatabaseTest, AFileWithSomeOfTheProgramsTablesOpens) {
+    db.reset();
+    const QString x = folder.file(QStringLiteral("some.mdb"));
+    Database::create(x, ProgramFolder::password())->execute(QStringLiteral("CREATE TABLE Kaime (k TEXT)"));
+    EXPECT_EQ(numberOf([&] { Database::open(x, ProgramFolder::password()); }), 0);
+}
+
+// A file the process may read but not write (its mode here; a read-only mount does the
+// same): SQLite would open it for reading without a word.
+TEST_F(DatabaseTest, FileThatCannotBeWrittenIsRefusedBeforeAnythingIsWritten) {
+    db.reset();
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_TRUE(QFile(folder.path()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                    QFile::ReadOther | QFile::ExeOther));
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto openAsAUserWhoCannotWrite = [&] {
+        // Root writes whatever the mode says: the child opens as nobody.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(3);
+        try {
+            Database::open(path(), ProgramFolder::password());
+        } catch (const Error& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            std::_Exit(e.number() == kErrDatabase + 8 ? 0 : 1);
+        }
+        std::_Exit(2);
+    };
+    EXPECT_EXIT(openAsAUserWhoCannotWrite(), ::testing::ExitedWithCode(0),
+                "データベース kd.mdb に書き込めません。ファイルまたはドライブが読み取り専用になっていないか確認してください。");
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll() == before);
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(QFile::exists(path() + QLatin1String(side))) << side;
 }
 
 TEST_F(DatabaseTest, RowBreakingAKeyIsRefusedAndTheWorkGoesOn) {

@@ -1,8 +1,11 @@
-// The window kit: rules meet where they are laid to, and a fixed window keeps its kind.
+// The window kit: rules meet where they are laid to, a fixed window keeps its kind, and a
+// frame draws its border and caption around its contents, never in them.
 #include "platform/ui/Kit.h"
 
 #include <QDialog>
 #include <QFrame>
+#include <QGroupBox>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -60,6 +63,49 @@ TEST(KitTest, AFixedWindowKeepsItsKindAndHasItsCloseBoxOnlyWhenAsked) {
         EXPECT_EQ(w->windowTitle(), QStringLiteral("収支表"));
         EXPECT_EQ(w->minimumSize(), QSize(Twips(1500), Twips(750)));
         EXPECT_EQ(w->maximumSize(), w->minimumSize());
+    }
+}
+
+TEST(KitTest, AFrameDrawsItsBorderAndCaptionAroundItsContentsOnly) {
+    const struct Case {
+        const char* title;
+        const char* face;
+        double points;
+        bool bold;
+    } cases[] = {
+        {"指定パターン", "MS UI Gothic", 9, false},
+        {"２連単オッズからの１着、２着の期待値", "ＭＳ Ｐゴシック", 10.5, true},
+        {"JV-Link設定 (gjpqy)", "ＭＳ Ｐゴシック", 9, false},
+        {"", "ＭＳ Ｐゴシック", 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget parent;
+        parent.resize(Twips(4000), Twips(1500));
+        QGroupBox* frame = NewFrame(&parent, QStringLiteral("fra"), QString::fromUtf8(c.title), {100, 100, 3600, 1200});
+        frame->setFont(UiFont(QString::fromUtf8(c.face), c.points, c.bold));
+        const QImage drawn = frame->grab().toImage();
+        const QRect inside = frame->contentsRect();
+        ASSERT_TRUE(frame->rect().contains(inside));
+        const QRgb ground = drawn.pixel(inside.center());
+        int strays = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                strays += drawn.pixel(x, y) != ground;
+        EXPECT_EQ(strays, 0) << "pixels of the border or caption inside the contents";
+        // The border runs around the contents: left, right and below them.
+        const auto drawnIn = [&](int x0, int x1, int y0, int y1) {
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (drawn.pixel(x, y) != ground)
+                        return true;
+            return false;
+        };
+        const int middle = inside.center().y();
+        EXPECT_TRUE(drawnIn(0, inside.left() - 1, middle, middle));
+        EXPECT_TRUE(drawnIn(inside.right() + 1, frame->width() - 1, middle, middle));
+        EXPECT_TRUE(drawnIn(inside.center().x(), inside.center().x(), inside.bottom() + 1, frame->height() - 1));
+        EXPECT_TRUE(drawnIn(inside.center().x(), inside.center().x(), 0, inside.top() - 1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace koravel {
@@ -147,6 +148,17 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
+// The tables of kd.mdb. A file that holds none of them is not the program's database.
+const QStringList kProgramTables = {
+    QStringLiteral("CODE_TABLE"),  QStringLiteral("LoginInfo"),   QStringLiteral("RACE"),
+    QStringLiteral("UMA_RACE"),    QStringLiteral("HARAI"),       QStringLiteral("HYOSU"),
+    QStringLiteral("HYOSU2"),      QStringLiteral("KISYU_CHANGE"), QStringLiteral("MINING"),
+    QStringLiteral("RECORD"),      QStringLiteral("TORIKESI_JYOGAI"), QStringLiteral("KISYU_SEISEKI"),
+    QStringLiteral("SCHEDULE"),    QStringLiteral("TENKO_BABA"),  QStringLiteral("HASSOU_JIKOKU_CHANGE"),
+    QStringLiteral("odds"),        QStringLiteral("JKOdds"),      QStringLiteral("Kaime"),
+    QStringLiteral("YosoMark"),    QStringLiteral("ShushiHyoNew"), QStringLiteral("Zandaka"),
+};
+
 // A row that breaks a primary or unique key: the one failure a write may pass over.
 bool isKeyViolation(int extended) {
     return extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE ||
@@ -242,10 +254,37 @@ Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) 
 Database::~Database() { close(); }
 
 std::unique_ptr<Database> Database::open(const QString& path, const QString& password) {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.isFile())
         throw Error(kSource, kErrDatabase + SQLITE_CANTOPEN,
-                    QStringLiteral("データベースファイル %1 がありません。").arg(QFileInfo(path).fileName()));
+                    QStringLiteral("データベースファイル %1 がありません。").arg(file.fileName()));
+    // SQLite takes an empty file for a new database and writes one into it.
+    if (file.size() == 0)
+        throw Error(kSource, kErrDatabase + SQLITE_NOTADB,
+                    QStringLiteral("データベースファイル %1 が空です。").arg(file.fileName()));
+    checkProgramDatabase(path, password);
     return openFile(path, password, false);
+}
+
+void Database::checkProgramDatabase(const QString& path, const QString& password) {
+    // Immutable: no lock, no -wal or -shm (a reader of a WAL database makes both), no write.
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    Database probe(raw, path);
+    if (rc != SQLITE_OK)
+        probe.fail(rc, QStringLiteral("open"));
+    const QByteArray key = password.toUtf8();
+    if (key.isEmpty() || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
+        throw Error(kSource, kErrDatabase + SQLITE_NOTADB, messageFor(SQLITE_NOTADB));
+    // Reading the schema proves the key, and finds a file cut short.
+    Recordset rs = probe.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    while (rs.next())
+        if (kProgramTables.contains(rs.str(0), Qt::CaseInsensitive))
+            return;
+    throw Error(kSource, kErrDatabase + SQLITE_NOTADB,
+                QStringLiteral("%1 はこのプログラムのデータベースではありません。").arg(QFileInfo(path).fileName()));
 }
 
 std::unique_ptr<Database> Database::create(const QString& path, const QString& password) {
@@ -257,12 +296,18 @@ std::unique_ptr<Database> Database::create(const QString& path, const QString& p
 
 std::unique_ptr<Database> Database::openFile(const QString& path, const QString& password, bool create) {
     sqlite3* raw = nullptr;
-    // One connection, used from the user-interface thread alone.
+    // One connection, used by one thread at a time.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         db->fail(rc, QStringLiteral("open"));
+    // A file that cannot be written is opened for reading without a word; every store
+    // the user made would then fail.
+    if (!create && sqlite3_db_readonly(raw, "main") == 1)
+        throw Error(kSource, kErrDatabase + SQLITE_READONLY,
+                    QStringLiteral("データベース %1 に書き込めません。ファイルまたはドライブが読み取り専用になっていないか確認してください。")
+                        .arg(QFileInfo(path).fileName()));
     const QByteArray key = password.toUtf8();
     // Without a password the file would be read, or made, in clear.
     if (key.isEmpty() || sqlite3_key(raw, key.constData(), int(key.size())) != SQLITE_OK)
@@ -395,6 +440,27 @@ void Database::executeScript(const QString& sql) {
     sqlite3_free(err);
     if (rc != SQLITE_OK)
         fail(rc, QStringLiteral("script"));
+}
+
+void Database::setProgressHandler(int steps, std::function<void()> tick) {
+    if (!db_)
+        return;
+    progress_ = std::move(tick);
+    if (!progress_) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, steps,
+        [](void* self) -> int {
+            try {
+                static_cast<Database*>(self)->progress_();
+                return 0;
+            } catch (...) {
+                return 1;  // the statement ends as interrupted
+            }
+        },
+        this);
 }
 
 bool Database::inTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }

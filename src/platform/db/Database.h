@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -59,7 +60,9 @@ private:
 // failure, other constraints included, throws koravel::Error.
 class Database {
 public:
-    // Opens an existing database file with its password. Never creates one.
+    // Opens an existing database file of the program with its password, for writing.
+    // Never creates one; refuses, before writing anything, an empty file, a file that
+    // holds none of the program's tables and a file that cannot be written.
     static std::unique_ptr<Database> open(const QString& path, const QString& password);
     // Creates a new encrypted database file (the installation tool only).
     static std::unique_ptr<Database> create(const QString& path, const QString& password);
@@ -77,6 +80,9 @@ public:
     void executeScript(const QString& sql);
 
     bool inTransaction() const;
+    // Calls `tick` every `steps` engine steps while a statement of this connection runs,
+    // on the thread that runs it; an empty `tick` stops it. A failing tick stops the statement.
+    void setProgressHandler(int steps, std::function<void()> tick);
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
@@ -100,6 +106,9 @@ private:
     friend class Recordset;
     Database(sqlite3* db, QString path);
     static std::unique_ptr<Database> openFile(const QString& path, const QString& password, bool create);
+    // Throws unless `path` opens with `password` and holds one of the program's tables;
+    // writes nothing, beside it neither.
+    static void checkProgramDatabase(const QString& path, const QString& password);
 
     sqlite3_stmt* acquire(const QString& sql, const QVariantList& params);
     sqlite3_stmt* prepared(const QString& sql);
@@ -115,6 +124,7 @@ private:
     sqlite3_stmt* last_ = nullptr;
     // The texts execute() binds, in UTF-8, one after the other.
     QByteArray texts_;
+    std::function<void()> progress_;
 };
 
 }  // namespace koravel

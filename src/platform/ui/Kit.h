@@ -35,7 +35,8 @@ QLabel* NewLabel(QWidget* parent, const QString& name, const QString& text = {},
 QPushButton* NewButton(QWidget* parent, const QString& name, const QString& caption, const QRect& twips = {});
 // A drop-down list to choose from (not editable).
 QComboBox* NewList(QWidget* parent, const QString& name, const QRect& twips = {});
-// A titled frame around a group of controls.
+// A titled frame around a group of controls, placed inside it counting from its top-left
+// corner: the caption sits in the top band, the controls below it clear of the border.
 QGroupBox* NewFrame(QWidget* parent, const QString& name, const QString& title, const QRect& twips = {});
 // A solid bar of `colour`: a rule of a table, laid by PlaceRule.
 QFrame* NewRule(QWidget* parent, const QString& name, const QColor& colour);
