@@ -99,8 +99,8 @@ void IpatAccountRun::run(const QString& source, const std::function<bool()>& che
         return;
     running_ = true;
     window_.setRunButtonsEnabled(false);
-    browsers.mNewWindow1 = QStringLiteral("0");
-    browsers.mNewWindow2 = QStringLiteral("0");
+    browsers.mNewWindow1 = false;
+    browsers.mNewWindow2 = false;
     mFrameStamp = TheClock().now().toString(QStringLiteral("yyyyMMddHHmmss"));
     bool started = false;
     std::optional<Error> pending;

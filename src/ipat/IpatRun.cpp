@@ -76,14 +76,14 @@ IpatBrowsers::IpatBrowsers(int count) : WebBrowser1(group_), WebBrowser2(group_)
     WebBrowser1.onNewWindow = [this](web::NewWindowRequest& r) {
         Guard(QStringLiteral("WebBrowser1_NewWindow2"), [&] {
             r.newWindow = &WebBrowser2;
-            mNewWindow1 = QStringLiteral("1");
+            mNewWindow1 = true;
         });
     };
     WebBrowser2.onNewWindow = [this](web::NewWindowRequest& r) {
         Guard(QStringLiteral("WebBrowser2_NewWindow2"), [&] {
             if (third_) {
                 r.newWindow = third_.get();
-                mNewWindow2 = QStringLiteral("1");
+                mNewWindow2 = true;
             } else {
                 r.cancel = true;
             }
@@ -206,17 +206,17 @@ bool IpatPageFailed(const web::Browser& browser) {
 }
 
 bool RunIpatLogin(IpatBrowsers& b, const IpatHosts& hosts, const QString& target, const std::function<void()>& step) {
-    b.mNewWindow2 = QStringLiteral("0");
+    b.mNewWindow2 = false;
     return RunIpatLogin(b.WebBrowser1, b.WebBrowser2, b.mNewWindow1, hosts, target, step);
 }
 
-bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1, const IpatHosts& hosts,
+bool RunIpatLogin(web::Browser& first, web::Browser& second, bool& newWindow1, const IpatHosts& hosts,
                   const QString& target, const std::function<void()>& step) {
     const auto progress = [&step] {
         if (step)
             step();
     };
-    newWindow1 = QStringLiteral("0");
+    newWindow1 = false;
 
     OpenIpatTop(first, hosts);
     if (!WaitIpatPage(first, 500))
@@ -245,7 +245,7 @@ bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1
     if (!WaitIpatPage(first, 500))
         return false;
     progress();
-    if (newWindow1 == QLatin1String("0")) {
+    if (!newWindow1) {
         warn(QStringLiteral("IPATメニューを一旦閉じて、再度処理を行ってください。"));
         return false;
     }

@@ -47,8 +47,8 @@ public:
     web::HeadlessBrowser* WebBrowser3() { return third_.get(); }
     web::BrowserGroup& group() { return group_; }
 
-    QString mNewWindow1 = QStringLiteral("0");
-    QString mNewWindow2 = QStringLiteral("0");
+    bool mNewWindow1 = false;  // the first browser's pop-up was captured
+    bool mNewWindow2 = false;  // the second browser's pop-up was captured
 
     // Lets the browsers reach the two hosts and nothing else, trusting the CA file.
     void configure(const IpatHosts& hosts);
@@ -91,8 +91,8 @@ bool IpatPageFailed(const web::Browser& browser);
 bool RunIpatLogin(IpatBrowsers& browsers, const IpatHosts& hosts, const QString& target,
                   const std::function<void()>& step = {});
 // The same steps on any two browsers; `newWindow1` is the flag the first
-// browser's pop-up capture sets to "1".
-bool RunIpatLogin(web::Browser& first, web::Browser& second, QString& newWindow1, const IpatHosts& hosts,
+// browser's pop-up capture sets.
+bool RunIpatLogin(web::Browser& first, web::Browser& second, bool& newWindow1, const IpatHosts& hosts,
                   const QString& target, const std::function<void()>& step = {});
 
 // The common end of a run: the error box for a pending failure, then every

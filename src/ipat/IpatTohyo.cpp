@@ -148,7 +148,7 @@ void IpatTohyo::cmdTohyo_Click() {
     std::optional<Error> pending;
     try {
         screen_.SetButtonsEnabled(false);
-        browsers_.mNewWindow1 = QStringLiteral("0");
+        browsers_.mNewWindow1 = false;
         if (!CheckIpatCredentials(kMessageTitle)) {
             screen_.SetButtonsEnabled(true);
             running_ = false;

@@ -113,7 +113,7 @@ void frmLoginSettei::fillBoxes(const QString& netId, const QString& kanyuNo, con
 
 void frmLoginSettei::Form_Load() {
     DisableMainForms(this);
-    mLoading = QStringLiteral("1");
+    mLoading = true;
     Guard(QStringLiteral("frmLoginSettei.Form_Load"), [&] {
         move(0, 0);
         optLoginSetNo[gLoginSetNo == QLatin1String("2") ? 1 : 0]->setChecked(true);
@@ -121,11 +121,11 @@ void frmLoginSettei::Form_Load() {
         lblChui->setText(LabelText(QStringLiteral("複数のインターネット投票の契約がある場合は、") + CR +
                                    QStringLiteral("使用するログイン情報を切り替えてください。")));
     });
-    mLoading = QStringLiteral("0");
+    mLoading = false;
 }
 
 void frmLoginSettei::optLoginSetNo_Click(int index) {
-    if (mLoading == QLatin1String("1"))
+    if (mLoading)
         return;
     Guard(QStringLiteral("frmLoginSettei.optLoginSetNo_Click"), [&] {
         LoginInfoRow row;

@@ -36,8 +36,8 @@ public:
     QPushButton* cmdSetei = nullptr;
     QPushButton* cmdClose = nullptr;
 
-    // "1" while the window fills itself; the option handler does nothing then.
-    QString mLoading = QStringLiteral("0");
+    // Set while the window fills itself; the option handler does nothing then.
+    bool mLoading = false;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -46,7 +46,7 @@ bool menuOpened(bool clicked, const IpatBrowsers& browsers) {
         AccountWarn(QStringLiteral("入出金メニューはご利用できません") + CR + QStringLiteral("（即パット以外は必要ありません）"));
         return false;
     }
-    if (browsers.mNewWindow2 == QLatin1String("0")) {
+    if (!browsers.mNewWindow2) {
         AccountWarn(QStringLiteral("ブラウザで、入出金メニューが開かれている可能性があります。") + CR +
                     QStringLiteral("ブラウザを閉じて再度、処理を行ってください"));
         return false;
@@ -177,7 +177,7 @@ void frmSeisan::Form_Load() {
 void frmSeisan::settle(const IpatHosts& hosts) {
     IpatBrowsers& b = run_.browsers;
     web::HeadlessBrowser& b3 = *b.WebBrowser3();
-    b.mNewWindow2 = QStringLiteral("0");
+    b.mNewWindow2 = false;
     const bool clicked = ClickSokuMenu(b.WebBrowser2.document());
     if (!AccountPageReady(b.WebBrowser2))
         return;

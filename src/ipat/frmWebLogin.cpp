@@ -49,7 +49,7 @@ frmWebLogin::~frmWebLogin() {
 
 void frmWebLogin::Form_Load() {
     Guard(QStringLiteral("frmWebLogin.Form_Load"), [&] {
-        mFirstActivate = QStringLiteral("1");
+        mFirstActivate = true;
         move(0, 0);
         WebBrowser1->navigate(kBlank, 0, QString(), {}, {});
         WebBrowser2->navigate(kBlank, 0, QString(), {}, {});
@@ -58,8 +58,8 @@ void frmWebLogin::Form_Load() {
 }
 
 bool frmWebLogin::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && mFirstActivate == QLatin1String("1")) {
-        mFirstActivate.clear();
+    if (e->type() == QEvent::WindowActivate && mFirstActivate) {
+        mFirstActivate = false;
         running_ = true;
         QTimer::singleShot(0, this, [this] { runLogin(); });
     }
@@ -89,7 +89,7 @@ void frmWebLogin::WebBrowser1_NewWindow2(web::NewWindowRequest& request) {
     WebBrowser2->setGeometry(WebBrowser1->geometry());
     WebBrowser1->hide();
     WebBrowser2->show();
-    mNewWindow1 = QStringLiteral("1");
+    mNewWindow1 = true;
 }
 
 void frmWebLogin::stopLogin() {

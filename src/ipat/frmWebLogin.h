@@ -22,8 +22,8 @@ public:
     web::EngineBrowser* WebBrowser2 = nullptr;
     QPushButton* cmdClose = nullptr;
 
-    QString mFirstActivate;
-    QString mNewWindow1 = QStringLiteral("0");
+    bool mFirstActivate = false;  // the login starts at the first activation
+    bool mNewWindow1 = false;
     QString mFrameStamp;
 
     bool loginRunning() const { return running_; }

@@ -176,7 +176,7 @@ void frmBangumi::connectHandlers() {
 frmBangumi::~frmBangumi() = default;
 
 void frmBangumi::Form_Load() {
-    mLoading = QStringLiteral("1");
+    mLoading = true;
     Timer1->stop();
     Guard(QStringLiteral("frmBangumi.Form_Load"), [this] {
         move(0, 0);
@@ -189,7 +189,7 @@ void frmBangumi::Form_Load() {
         JVLink1->JVInit(QStringLiteral("UNKNOWN"));
         Timer1->start(kTimerMs);
     });
-    mLoading = QStringLiteral("0");
+    mLoading = false;
 }
 
 void frmBangumi::LayoutRaceGrid() {
@@ -270,7 +270,7 @@ void frmBangumi::fillDays(const QString& year) {
 }
 
 void frmBangumi::cboYear_Click() {
-    if (mLoading == QLatin1String("1") || cboYear->currentIndex() < 0)
+    if (mLoading || cboYear->currentIndex() < 0)
         return;
     const QString year = cboYear->currentText().left(4);
     gKaisaibi.clear();
@@ -281,7 +281,7 @@ void frmBangumi::cboYear_Click() {
 }
 
 void frmBangumi::cboMMDD_Click() {
-    if (mLoading == QLatin1String("1") || cboMMDD->currentIndex() < 0 || cboYear->currentIndex() < 0)
+    if (mLoading || cboMMDD->currentIndex() < 0 || cboYear->currentIndex() < 0)
         return;
     const QString day = cboMMDD->currentText();
     gKaisaibi = cboYear->currentText().left(4) + day.mid(0, 2) + day.mid(3, 2);
@@ -317,7 +317,7 @@ void frmBangumi::optJyoCD_Click(int index) {
     if (index < 0 || index >= mJyoCDList.size())
         return;
     mSelJyoCD = mJyoCDList[index];
-    if (mLoading != QLatin1String("1")) {
+    if (!mLoading) {
         LoadRaceList();
         ShowRaceList();
     }

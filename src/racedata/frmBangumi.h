@@ -106,7 +106,7 @@ private:
     QVector<RaceListRec> mRaceList;
     QStringList mJyoCDList;
     QString mSelJyoCD = QStringLiteral("00");
-    QString mLoading = QStringLiteral("0");
+    bool mLoading = false;  // set while Load fills the lists; their handlers do nothing then
     bool mImporting = false;
     bool mCloseWhenDone = false;
     QVector<ScheduleDay> mDays;

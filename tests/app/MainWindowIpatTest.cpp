@@ -118,7 +118,7 @@ TEST_F(IpatMenuTest, WebLoginOpensModalOverTheMainWindowEachTime) {
             w.setModal(true);
             w.show();
             w.activateWindow();
-            test::WaitReal([&] { return w.mFirstActivate.isEmpty() && !w.loginRunning(); }, 60000);
+            test::WaitReal([&] { return !w.mFirstActivate && !w.loginRunning(); }, 60000);
             onMenu = w.WebBrowser2->isVisible() &&
                      w.WebBrowser2->document().bodyText().contains(QStringLiteral("IPATメニュー"));
             w.cmdClose->click();

@@ -135,7 +135,7 @@ TEST(IpatBrowsersTest, PopUpsAreCapturedByTheNextBrowserOnly) {
     const QString blank = QStringLiteral("about:blank");
     IpatBrowsers two(2);
     two.WebBrowser1.navigate(blank, 0, QStringLiteral("IPAT_main"), {}, {});
-    EXPECT_EQ(two.mNewWindow1, QStringLiteral("1"));
+    EXPECT_TRUE(two.mNewWindow1);
     EXPECT_EQ(two.group().findWindow(QStringLiteral("IPAT_main")), &two.WebBrowser2);
     two.WebBrowser2.navigate(blank, 0, QStringLiteral("Jwin"), {}, {});
     EXPECT_EQ(two.group().findWindow(QStringLiteral("Jwin")), nullptr);
@@ -145,7 +145,7 @@ TEST(IpatBrowsersTest, PopUpsAreCapturedByTheNextBrowserOnly) {
     IpatBrowsers three(3);
     ASSERT_NE(three.WebBrowser3(), nullptr);
     three.WebBrowser2.navigate(blank, 0, QStringLiteral("Jwin"), {}, {});
-    EXPECT_EQ(three.mNewWindow2, QStringLiteral("1"));
+    EXPECT_TRUE(three.mNewWindow2);
     EXPECT_EQ(three.group().findWindow(QStringLiteral("Jwin")), three.WebBrowser3());
     three.WebBrowser3()->navigate(blank, 0, QStringLiteral("Other"), {}, {});
     EXPECT_EQ(three.group().findWindow(QStringLiteral("Other")), nullptr);

@@ -348,7 +348,7 @@ TEST_F(IpatVoteTest, AWindowNameAlreadyTakenCapturesNothing) {
     EXPECT_EQ(vote(1), QStringList{"IPATメニューを一旦閉じて、再度処理を行ってください。"});
     EXPECT_EQ(site->paths().value(0), kTop);
     EXPECT_FALSE(site->paths().contains(kKanyu));
-    EXPECT_EQ(tohyo.browsers().mNewWindow1, QStringLiteral("0"));
+    EXPECT_FALSE(tohyo.browsers().mNewWindow1);
     EXPECT_TRUE(site->bets().isEmpty());
     expectEnded();
 }

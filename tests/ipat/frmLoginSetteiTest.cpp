@@ -112,7 +112,7 @@ TEST_F(frmLoginSetteiTest, FirstDisplayShowsTheGlobalsAsTheyAre) {
     EXPECT_EQ(boxTexts(), globals);
     EXPECT_TRUE(control<QRadioButton>("optLoginSetNo_2")->isChecked());
     EXPECT_FALSE(control<QRadioButton>("optLoginSetNo_1")->isChecked());
-    EXPECT_EQ(form->mLoading, "0");
+    EXPECT_FALSE(form->mLoading);
     EXPECT_EQ(form->windowTitle(), "IPAT情報設定");
     EXPECT_EQ(form->pos(), QPoint(0, 0));
     EXPECT_EQ(control<QLabel>("lblChui")->text(),

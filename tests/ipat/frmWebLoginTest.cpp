@@ -71,7 +71,7 @@ public:
             w.setModal(true);
             w.show();
             w.activateWindow();
-            EXPECT_TRUE(waitFor([&] { return w.mFirstActivate.isEmpty(); })) << "never activated";
+            EXPECT_TRUE(waitFor([&] { return !w.mFirstActivate; })) << "never activated";
             EXPECT_TRUE(waitFor([&] { return !w.loginRunning(); }, 60000)) << "the login did not end";
             if (after)
                 after(w);
