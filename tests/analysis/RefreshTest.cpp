@@ -270,8 +270,8 @@ TEST_F(RefreshTest, OpensDeletesAndRebuildsInOrder) {
                   // the race's rows go once the download is complete, before the read
                   "rows RACE=0 UMA_RACE=0 odds=0 TENKO_BABA=2 HASSOU_JIKOKU_CHANGE=1",
                   "JVRTOpen 0B12 20261216", "rows RACE=1 UMA_RACE=2 odds=4 TENKO_BABA=2 HASSOU_JIKOKU_CHANGE=1",
-                  // the odds of the stored read go after the odds open
-                  "JVRTOpen 0B30 202612160511", "rows RACE=1 UMA_RACE=2 odds=0 TENKO_BABA=2 HASSOU_JIKOKU_CHANGE=1",
+                  // the odds read replaces the odds of the stored read, which stay until it writes
+                  "JVRTOpen 0B30 202612160511", "rows RACE=1 UMA_RACE=2 odds=4 TENKO_BABA=2 HASSOU_JIKOKU_CHANGE=1",
                   "JVRTOpen 0B11 20261216", "rows RACE=1 UMA_RACE=2 odds=6 TENKO_BABA=2 HASSOU_JIKOKU_CHANGE=1",
                   // the day's notes of every racecourse go after their open
                   "JVRTOpen 0B14 20261216", "rows RACE=1 UMA_RACE=2 odds=6 TENKO_BABA=0 HASSOU_JIKOKU_CHANGE=0",
