@@ -33,6 +33,34 @@ TEST(ReplaceableTest, TakingADoubleAwayPutsBackTheOneBefore) {
     EXPECT_EQ(Services::Use(real).id, 0);
 }
 
+TEST(ReplaceableTest, AnInstalledRealServiceServesBehindTheDoubles) {
+    using Services = Replaceable<Service>;
+    Service fallback{0}, installed{1}, dbl{2};
+    Services::Install(&installed);
+    EXPECT_EQ(Services::Use(fallback).id, 1);
+    Services::Set(&dbl);
+    EXPECT_EQ(Services::Use(fallback).id, 2);
+    Services::Set(nullptr);
+    EXPECT_EQ(Services::Use(fallback).id, 1);
+    Services::Install(nullptr);
+    EXPECT_EQ(Services::Use(fallback).id, 0);
+}
+
+// A program without windows (this one) shows no box: each takes the answer that changes nothing.
+TEST(ReplaceableTest, WithoutWindowsABoxTakesTheAnswerThatChangesNothing) {
+    const struct {
+        unsigned style;
+        MsgResult answer;
+    } cases[] = {
+        {vbYesNo | vbQuestion, vbNo},
+        {vbOKCancel | vbExclamation, vbCancel},
+        {vbOKOnly | vbCritical, vbOK},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MsgBox(QStringLiteral("line one") + CR + QStringLiteral("line two"), c.style, kMessageTitle), c.answer)
+            << c.style;
+}
+
 TEST(ReplaceableTest, AFixedClockInsideAnotherLeavesTheOuterOne) {
     const QDateTime outerStart = test::Jst(2024, 5, 1, 9);
     {
