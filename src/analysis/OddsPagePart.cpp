@@ -13,6 +13,7 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QComboBox>
@@ -102,7 +103,6 @@ private:
     void cmdDel_Click(int row);
     void lblKaimeKonyuKin_Click(int row);
     HaibunInputs inputs() const;
-    void guarded(const char* handler, const std::function<void()>& body);
 
     QPointer<frmBunseki> mScreen;
     int mOddsShubetu = 1;     // the bet type of the odds table's rows
@@ -123,10 +123,6 @@ private:
     std::array<QLabel*, 6> lblTotals{};
 };
 
-void OddsPagePart::guarded(const char* handler, const std::function<void()>& body) {
-    Guard(QStringLiteral("frmBunseki.") + QLatin1String(handler), body);
-}
-
 void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     mScreen = &s;
     QWidget* page = s.fraOdds;
@@ -139,7 +135,7 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     PlaceTwips(types, 30, 500, 950, 345 * kShubetuCount);
     for (int t = 1; t <= kShubetuCount; ++t) {
         auto* o = NewOption(types, QStringLiteral("optKachishiki_%1").arg(t), KachishikiName(t), {30, 345 * (t - 1), 920, 300});
-        QObject::connect(o, &QRadioButton::clicked, o, [this, t] { optKachishiki_Click(t); });
+        OnClicked(o, QStringLiteral("frmBunseki.optKachishiki_Click"), [this, t] { optKachishiki_Click(t); });
         optKachishiki[size_t(t)] = o;
     }
 
@@ -148,7 +144,7 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     for (int i = 0; i < 3; ++i) {
         cmdSort1[size_t(i)] = NewButton(page, QStringLiteral("cmdSort1_%1").arg(i), QString::fromUtf8(sorts[i]),
                                         {sortLeft[i], 90, sortWidth[i], 360}, kSortFace);
-        QObject::connect(cmdSort1[size_t(i)], &QPushButton::clicked, cmdSort1[size_t(i)], [this, i] { cmdSort1_Click(i); });
+        OnClicked(cmdSort1[size_t(i)], QStringLiteral("frmBunseki.cmdSort1_Click"), [this, i] { cmdSort1_Click(i); });
     }
 
     OddsHyo = new ctlOddsHyo(gOddsHyo, page);
@@ -158,19 +154,15 @@ void OddsPagePart::LayoutOddsHyo(frmBunseki& s) {
     cmdClear = NewButton(page, QStringLiteral("cmdClear"), QStringLiteral("□選択クリア"), {2160, 5760, 1500, 380}, kButtonFace);
     cmdAddShitei =
         NewButton(page, QStringLiteral("cmdAddShitei"), QStringLiteral("選択買目追加"), {3780, 5760, 1830, 380}, kButtonFace);
-    QObject::connect(cmdAllselect, &QPushButton::clicked, cmdAllselect, [this] {
-        guarded("cmdAllselect_Click", [this] {
-            SetAllSentaku(gOddsHyo, true);
-            OddsHyo->redraw();
-        });
+    OnClicked(cmdAllselect, QStringLiteral("frmBunseki.cmdAllselect_Click"), [this] {
+        SetAllSentaku(gOddsHyo, true);
+        OddsHyo->redraw();
     });
-    QObject::connect(cmdClear, &QPushButton::clicked, cmdClear, [this] {
-        guarded("cmdClear_Click", [this] {
-            SetAllSentaku(gOddsHyo, false);
-            OddsHyo->redraw();
-        });
+    OnClicked(cmdClear, QStringLiteral("frmBunseki.cmdClear_Click"), [this] {
+        SetAllSentaku(gOddsHyo, false);
+        OddsHyo->redraw();
     });
-    QObject::connect(cmdAddShitei, &QPushButton::clicked, cmdAddShitei, [this] { cmdAddShitei_Click(); });
+    OnClicked(cmdAddShitei, QStringLiteral("frmBunseki.cmdAddShitei_Click"), [this] { cmdAddShitei_Click(); });
 }
 
 void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
@@ -188,16 +180,15 @@ void OddsPagePart::LayoutKaimeHyo(frmBunseki& s) {
     cmdKaimeClear =
         NewButton(page, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {12100, 90, 1500, 360}, kButtonFace);
     for (int i = 0; i < 2; ++i)
-        QObject::connect(cmdKaimeSort1[size_t(i)], &QPushButton::clicked, cmdKaimeSort1[size_t(i)],
-                         [this, i] { cmdKaimeSort1_Click(i); });
-    QObject::connect(cmdCalc, &QPushButton::clicked, cmdCalc, [this] { cmdCalc_Click(); });
-    QObject::connect(cmdKaimeClear, &QPushButton::clicked, cmdKaimeClear, [this] { cmdKaimeClear_Click(); });
+        OnClicked(cmdKaimeSort1[size_t(i)], QStringLiteral("frmBunseki.cmdKaimeSort1_Click"), [this, i] { cmdKaimeSort1_Click(i); });
+    OnClicked(cmdCalc, QStringLiteral("frmBunseki.cmdCalc_Click"), [this] { cmdCalc_Click(); });
+    OnClicked(cmdKaimeClear, QStringLiteral("frmBunseki.cmdKaimeClear_Click"), [this] { cmdKaimeClear_Click(); });
 
     KaimeHyo = new ctlKaimeHyo(gKaimeHyo, page);
     KaimeHyo->LayoutKaimeHyo();
-    QObject::connect(KaimeHyo, &ctlKaimeHyo::cmdDelClicked, KaimeHyo, [this](int row) { cmdDel_Click(row); });
-    QObject::connect(KaimeHyo, &ctlKaimeHyo::lblKaimeKonyuKinClicked, KaimeHyo,
-                     [this](int row) { lblKaimeKonyuKin_Click(row); });
+    On(KaimeHyo, &ctlKaimeHyo::cmdDelClicked, QStringLiteral("frmBunseki.cmdDel_Click"), [this](int row) { cmdDel_Click(row); });
+    On(KaimeHyo, &ctlKaimeHyo::lblKaimeKonyuKinClicked, QStringLiteral("frmBunseki.lblKaimeKonyuKin_Click"),
+       [this](int row) { lblKaimeKonyuKin_Click(row); });
 
     // The totals under the table.
     auto* box = Named(new QFrame(page), QStringLiteral("fraGokei"));
@@ -232,7 +223,7 @@ void OddsPagePart::SelectFirstBetType(frmBunseki&) {
     if (!optKachishiki[1])
         return;
     optKachishiki[1]->setChecked(true);
-    optKachishiki_Click(1);
+    Guard(QStringLiteral("frmBunseki.optKachishiki_Click"), [this] { optKachishiki_Click(1); });
 }
 
 int OddsPagePart::SelectedBetType(const frmBunseki&) const {
@@ -246,7 +237,7 @@ void OddsPagePart::optKachishiki_Click(int index) {
     if (!mScreen)
         return;
     withButtonsOff(*mScreen, [&] {
-        guarded("optKachishiki_Click", [&] { LoadOddsHyo(*mScreen, index, QStringLiteral("2")); });
+        LoadOddsHyo(*mScreen, index, QStringLiteral("2"));
     });
 }
 
@@ -257,7 +248,7 @@ void OddsPagePart::cmdSort1_Click(int index) {
     if (shubetu == 0)
         return;
     withButtonsOff(*mScreen, [&] {
-        guarded("cmdSort1_Click", [&] { LoadOddsHyo(*mScreen, shubetu, QString::number(index + 1)); });
+        LoadOddsHyo(*mScreen, shubetu, QString::number(index + 1));
     });
 }
 
@@ -315,77 +306,65 @@ void OddsPagePart::ShowKaimeHyo() {
 }
 
 void OddsPagePart::cmdAddShitei_Click() {
-    guarded("cmdAddShitei_Click", [this] {
-        if (KaimeHyoBusy(gKaimeHyo))
-            return;
-        if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
-            Warn(QStringLiteral("オッズ表の買目を選択してください。"));
-            return;
-        }
-        KaimeAppender appender(gKaimeHyo);
-        for (const OddsHyoRec& r : gOddsHyo)
-            if (r.Sentaku == kSentakuOn)
-                appender.AppendRow(mOddsShubetu, KachishikiName(mOddsShubetu), r);
-        CalcHaibun();
-        ShowKaimeGokei();
-        ShowKaimeHyo();
-        SetAllSentaku(gOddsHyo, false);
-        OddsHyo->redraw();
-    });
+    if (KaimeHyoBusy(gKaimeHyo))
+        return;
+    if (std::none_of(gOddsHyo.begin(), gOddsHyo.end(), [](const OddsHyoRec& r) { return r.Sentaku == kSentakuOn; })) {
+        Warn(QStringLiteral("オッズ表の買目を選択してください。"));
+        return;
+    }
+    KaimeAppender appender(gKaimeHyo);
+    for (const OddsHyoRec& r : gOddsHyo)
+        if (r.Sentaku == kSentakuOn)
+            appender.AppendRow(mOddsShubetu, KachishikiName(mOddsShubetu), r);
+    CalcHaibun();
+    ShowKaimeGokei();
+    ShowKaimeHyo();
+    SetAllSentaku(gOddsHyo, false);
+    OddsHyo->redraw();
 }
 
 void OddsPagePart::cmdCalc_Click() {
-    guarded("cmdCalc_Click", [this] {
-        if (KaimeHyoBusy(gKaimeHyo))
-            return;
-        TakeLatestOdds(gKaimeHyo);
-        CalcHaibun();
-        ShowKaimeGokei();
-        ShowKaimeHyo();
-    });
+    if (KaimeHyoBusy(gKaimeHyo))
+        return;
+    TakeLatestOdds(gKaimeHyo);
+    CalcHaibun();
+    ShowKaimeGokei();
+    ShowKaimeHyo();
 }
 
 void OddsPagePart::cmdKaimeClear_Click() {
-    guarded("cmdKaimeClear_Click", [this] {
-        if (!ClearKaimeHyo(gKaimeHyo))
-            return;
-        mKaimeSort.clear();
-        ShowKaimeGokei();
-        ShowKaimeHyo();
-    });
+    if (!ClearKaimeHyo(gKaimeHyo))
+        return;
+    mKaimeSort.clear();
+    ShowKaimeGokei();
+    ShowKaimeHyo();
 }
 
 void OddsPagePart::cmdKaimeSort1_Click(int index) {
-    guarded("cmdKaimeSort1_Click", [this, index] {
-        if (gKaimeHyo.empty())
-            return;
-        if (!(index == 0 ? SortKaimeByOdds(gKaimeHyo) : SortKaimeByKaime(gKaimeHyo)))
-            return;
-        mKaimeSort = index == 0 ? QStringLiteral("1") : QStringLiteral("2");
-        ShowKaimeHyo();
-    });
+    if (gKaimeHyo.empty())
+        return;
+    if (!(index == 0 ? SortKaimeByOdds(gKaimeHyo) : SortKaimeByKaime(gKaimeHyo)))
+        return;
+    mKaimeSort = index == 0 ? QStringLiteral("1") : QStringLiteral("2");
+    ShowKaimeHyo();
 }
 
 void OddsPagePart::cmdDel_Click(int row) {
-    guarded("cmdDel_Click", [this, row] {
-        // A vote reads the rows by number: a row taken out under it would make it skip the next.
-        if (row < 0 || row >= int(gKaimeHyo.size()) || TohyoRunning())
-            return;
-        gKaimeHyo.erase(gKaimeHyo.begin() + row);
-        ShowKaimeGokei();
-        ShowKaimeHyo();
-    });
+    // A vote reads the rows by number: a row taken out under it would make it skip the next.
+    if (row < 0 || row >= int(gKaimeHyo.size()) || TohyoRunning())
+        return;
+    gKaimeHyo.erase(gKaimeHyo.begin() + row);
+    ShowKaimeGokei();
+    ShowKaimeHyo();
 }
 
 void OddsPagePart::lblKaimeKonyuKin_Click(int row) {
-    guarded("lblKaimeKonyuKin_Click", [this, row] {
-        // The amount of a row stays as the running allocation sets it.
-        if (row < 0 || row >= int(gKaimeHyo.size()) || KaimeHyoBusy(gKaimeHyo))
-            return;
-        gKaimeIndex = short(row + 1);
-        gKonyuKin = Money::Parse(gKaimeHyo[size_t(row)].KonyuKin).value_or(Money());
-        ShowForm(form::frmKin);
-    });
+    // The amount of a row stays as the running allocation sets it.
+    if (row < 0 || row >= int(gKaimeHyo.size()) || KaimeHyoBusy(gKaimeHyo))
+        return;
+    gKaimeIndex = short(row + 1);
+    gKonyuKin = Money::Parse(gKaimeHyo[size_t(row)].KonyuKin).value_or(Money());
+    ShowForm(form::frmKin);
 }
 
 void OddsPagePart::LoadKaime(frmBunseki& s) {

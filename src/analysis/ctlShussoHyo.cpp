@@ -1,6 +1,7 @@
 #include "analysis/ctlShussoHyo.h"
 
 #include "platform/ui/Kit.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QFontMetrics>
@@ -140,7 +141,7 @@ ctlShussoHyo::ctlShussoHyo(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < kShussoSortOrders; ++i) {
         auto* o = NewOption(this, QStringLiteral("optSort_%1").arg(i), {});
         o->setFocusPolicy(Qt::NoFocus);
-        connect(o, &QRadioButton::clicked, this, [this, i] { optSort_Click(i); });
+        OnClicked(o, QStringLiteral("ctlShussoHyo.optSort_Click"), [this, i] { optSort_Click(i); });
         optSort.append(o);
     }
     optSort[0]->setChecked(true);

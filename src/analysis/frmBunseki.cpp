@@ -19,6 +19,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 #include "timeseries/frmJKSortSettei.h"
 #include "timeseries/frmV7Env.h"
@@ -174,26 +175,21 @@ void frmBunseki::createButtons() {
 }
 
 void frmBunseki::connectHandlers() {
-    // A click that runs `run` under the guard named after its handler.
-    auto guarded = [this](QAbstractButton* b, const QString& handler, const std::function<void()>& run) {
-        connect(b, &QAbstractButton::clicked, this,
-                [handler, run] { Guard(QStringLiteral("frmBunseki.") + handler, run); });
-    };
     for (int i = 0; i < 3; ++i) {
-        guarded(optGamen[i], QStringLiteral("optGamen_Click"), [this, i] { optGamen_Click(i); });
-        guarded(optChk2[i], QStringLiteral("optChk2_Click"), [this, i] { optChk2_Click(i); });
+        OnClicked(optGamen[i], QStringLiteral("frmBunseki.optGamen_Click"), [this, i] { optGamen_Click(i); });
+        OnClicked(optChk2[i], QStringLiteral("frmBunseki.optChk2_Click"), [this, i] { optChk2_Click(i); });
     }
-    guarded(cmdLostGet, QStringLiteral("cmdLostGet_Click"), [this] {
+    OnClicked(cmdLostGet, QStringLiteral("frmBunseki.cmdLostGet_Click"), [this] {
         gLostGetMode = QStringLiteral("1");
         showTool(form::frmShushi);
     });
-    guarded(cmdTohyo, QStringLiteral("cmdTohyo_Click"), [] { RunCommand(command::IpatTohyo); });
-    guarded(cmdClose, QStringLiteral("cmdClose_Click"), [this] { cmdClose_Click(); });
-    guarded(cmdGraf, QStringLiteral("cmdGraf_Click"), [this] { cmdGraf_Click(); });
-    guarded(cmdOddsValue, QStringLiteral("cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
-    guarded(cmdSortSet, QStringLiteral("cmdSortSet_Click"), [this] { cmdSortSet_Click(); });
-    guarded(cmdV7Env, QStringLiteral("cmdV7Env_Click"), [this] { cmdV7Env_Click(); });
-    // These guard their own steps.
+    OnClicked(cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), [] { RunCommand(command::IpatTohyo); });
+    OnClicked(cmdClose, QStringLiteral("frmBunseki.cmdClose_Click"), [this] { cmdClose_Click(); });
+    OnClicked(cmdGraf, QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); });
+    OnClicked(cmdOddsValue, QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
+    OnClicked(cmdSortSet, QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); });
+    OnClicked(cmdV7Env, QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); });
+    // These run their steps one by one, each part under its own guard.
     connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
     connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
     connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
@@ -204,7 +200,7 @@ void frmBunseki::connectHandlers() {
         if (name == QLatin1String("cmdGraf") || name == QLatin1String("cmdOddsValue") || name == QLatin1String("cmdLostGet"))
             continue;
         if (auto* b = findChild<QPushButton*>(name))
-            guarded(b, name + QStringLiteral("_Click"), [this, name, form] {
+            OnClicked(b, QStringLiteral("frmBunseki.") + name + QStringLiteral("_Click"), [this, name, form] {
                 if (name == QLatin1String("cmdRecordShushi"))
                     gLostGetMode.clear();
                 showTool(form);

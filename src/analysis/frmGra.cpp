@@ -3,6 +3,7 @@
 #include "analysis/GraphChart.h"
 #include "analysis/GraphData.h"
 #include "platform/ui/Kit.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QPushButton>
@@ -23,10 +24,10 @@ frmGra::frmGra(QWidget* parent) : GraphWindow(QStringLiteral("frmGra"), QStringL
     for (int i = 0; i < 2; ++i) {
         optY[size_t(i)] = NewOption(this, QStringLiteral("optY_%1").arg(i), QString::fromUtf8(views[i]),
                                     {600 + 1800 * i, 8760, 1650, 420}, {kPGothic, 12, true});
-        connect(optY[size_t(i)], &QRadioButton::clicked, this, [this, i] { optY_Click(i); });
+        OnClicked(optY[size_t(i)], QStringLiteral("frmGra.optY_Click"), [this, i] { optY_Click(i); });
     }
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11610, 8700, 1500, 500});
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdClose, QStringLiteral("frmGra.cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 
@@ -34,15 +35,13 @@ void frmGra::Form_Load() {
     Guard(QStringLiteral("frmGra.Form_Load"), [this] {
         move(0, 0);
         optY[0]->setChecked(true);
-        optY_Click(0);
+        Guard(QStringLiteral("frmGra.optY_Click"), [this] { optY_Click(0); });
     });
 }
 
 void frmGra::optY_Click(int index) {
-    Guard(QStringLiteral("frmGra.optY_Click"), [this, index] {
-        const int shubetu = GraphShubetu();
-        MSChart1->SetChartData(OddsChart(shubetu, index, ReadGraphOdds(GraphRace(), shubetu)));
-    });
+    const int shubetu = GraphShubetu();
+    MSChart1->SetChartData(OddsChart(shubetu, index, ReadGraphOdds(GraphRace(), shubetu)));
 }
 
 }  // namespace koravel

@@ -3,6 +3,7 @@
 #include "analysis/GraphChart.h"
 #include "analysis/GraphData.h"
 #include "platform/ui/Kit.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QGroupBox>
@@ -19,7 +20,7 @@ frmYoso::frmYoso(QWidget* parent) : GraphWindow(QStringLiteral("frmYoso"), QStri
     PlaceTwips(MSChart5, 160, 3600, 12500, 3000);
 
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11560, 7200, 1500, 500}, {kPGothic, 9});
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdClose, QStringLiteral("frmYoso.cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Looks.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -110,7 +111,7 @@ QAction* MDIfrmMain::addFormItem(QMenu* menu, const char* name, const QString& c
     a->setObjectName(QLatin1String(name));
     // An item whose window is not part of this build stays disabled.
     a->setEnabled(IsFormAvailable(form));
-    connect(a, &QAction::triggered, this, [name, form] { Guard(QLatin1String(name), [&] { ShowForm(form); }); });
+    On(a, &QAction::triggered, QLatin1String(name), [form] { ShowForm(form); });
     return a;
 }
 
@@ -118,7 +119,7 @@ QAction* MDIfrmMain::addCommandItem(QMenu* menu, const char* name, const QString
     QAction* a = menu->addAction(caption);
     a->setObjectName(QLatin1String(name));
     a->setEnabled(IsCommandAvailable(command));
-    connect(a, &QAction::triggered, this, [name, command] { Guard(QLatin1String(name), [&] { RunCommand(command); }); });
+    On(a, &QAction::triggered, QLatin1String(name), [command] { RunCommand(command); });
     return a;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -38,8 +39,8 @@ frmChosei::frmChosei(QWidget* parent) : QWidget(parent) {
     cboChoseiPer = NewList(this, QStringLiteral("cboChoseiPer"), {1500, 540, 2100, 345});
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {2280, 2580, 1260, 420});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3660, 2580, 1260, 420});
-    connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdSetei, QStringLiteral("frmChosei.cmdSetei_Click"), [this] { cmdSetei_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmChosei.cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 
@@ -55,21 +56,19 @@ void frmChosei::Form_Load() {
 }
 
 void frmChosei::cmdSetei_Click() {
-    Guard(QStringLiteral("frmChosei.cmdSetei_Click"), [this] {
-        SaveSetting(QStringLiteral("cboChoseiPer"), QString::number(cboChoseiPer->currentIndex()));
-        KaimeScreen* screen = CurrentKaimeScreen();
-        if (!gKaimeHyo.empty() &&
-            MsgBox(QStringLiteral("資金配分表の購入金額を再計算しますか？"), vbYesNo | vbQuestion, kMessageTitle) == vbYes &&
-            screen && !KaimeHyoBusy(gKaimeHyo)) {
-            TakeLatestOdds(gKaimeHyo);
-            screen->CalcHaibun();
-        }
-        if (screen) {
-            screen->ShowKaimeHyo();
-            screen->ShowKaimeGokei();
-        }
-        close();
-    });
+    SaveSetting(QStringLiteral("cboChoseiPer"), QString::number(cboChoseiPer->currentIndex()));
+    KaimeScreen* screen = CurrentKaimeScreen();
+    if (!gKaimeHyo.empty() &&
+        MsgBox(QStringLiteral("資金配分表の購入金額を再計算しますか？"), vbYesNo | vbQuestion, kMessageTitle) == vbYes &&
+        screen && !KaimeHyoBusy(gKaimeHyo)) {
+        TakeLatestOdds(gKaimeHyo);
+        screen->CalcHaibun();
+    }
+    if (screen) {
+        screen->ShowKaimeHyo();
+        screen->ShowKaimeGokei();
+    }
+    close();
 }
 
 void frmChosei::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <algorithm>
 #include <vector>
 
@@ -101,13 +103,13 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     for (int p = 1; p <= kPatterns; ++p) {
         auto* o = NewOption(fraPattern, QStringLiteral("optPattern_%1").arg(p), QString::fromUtf8(kPatternNames[p]), {},
                             {kUIGothic, 8.25});
-        connect(o, &QRadioButton::clicked, this, [this, p] { optPattern_Click(p); });
+        OnClicked(o, QStringLiteral("frmJyoken.optPattern_Click"), [this, p] { optPattern_Click(p); });
         optPattern[size_t(p)] = o;
     }
     fraKachishiki = NewFrame(this, QStringLiteral("fraKachishiki"), QStringLiteral("賭式"), {90, 840, 7500, 700}, kOptionFace);
     for (int t = 1; t <= kShubetuCount; ++t) {
         auto* o = NewOption(fraKachishiki, QStringLiteral("optKachishiki_%1").arg(t), KachishikiName(t), {}, kOptionFace);
-        connect(o, &QRadioButton::clicked, this, [this, t] { optKachishiki_Click(t); });
+        OnClicked(o, QStringLiteral("frmJyoken.optKachishiki_Click"), [this, t] { optKachishiki_Click(t); });
         optKachishiki[size_t(t)] = o;
     }
     spreadOptions({optPattern.begin() + 1, optPattern.end()});
@@ -158,9 +160,11 @@ frmJyoken::frmJyoken(QWidget* parent) : QWidget(parent) {
     cmdKaimeClear = NewButton(this, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分クリア"), {2820, 8445, 1500, 500});
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {4425, 8445, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {6030, 8445, 1500, 500});
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdKaimeClear, &QPushButton::clicked, this, [this] { cmdKaimeClear_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    OnClicked(cmdOK, QStringLiteral("frmJyoken.cmdOK_Click"), [this] { cmdOK_Click(); });
+    OnClicked(cmdKaimeClear, QStringLiteral("frmJyoken.cmdKaimeClear_Click"), [this] { cmdKaimeClear_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmJyoken.cmdClose_Click"), [this] { cmdClose_Click(); });
+    // The window closes even when storing its choices failed.
+    OnClicked(cmdClose, QStringLiteral("frmJyoken.cmdClose_Click"), [this] { close(); });
 
     Form_Load();
 }
@@ -250,7 +254,7 @@ void frmJyoken::Form_Load() {
         }
         if (p > 0) {
             optPattern[size_t(p)]->setChecked(true);
-            optPattern_Click(p);
+            Guard(QStringLiteral("frmJyoken.optPattern_Click"), [&] { optPattern_Click(p); });
         }
 
         int t = GetSetting(QStringLiteral("optKachishiki"), QStringLiteral("6")).trimmed().toInt(&ok);
@@ -262,7 +266,7 @@ void frmJyoken::Form_Load() {
         }
         if (t > 0) {
             optKachishiki[size_t(t)]->setChecked(true);
-            optKachishiki_Click(t);
+            Guard(QStringLiteral("frmJyoken.optKachishiki_Click"), [&] { optKachishiki_Click(t); });
         }
     });
 }
@@ -341,157 +345,147 @@ void frmJyoken::showThirdColumn(bool shown) {
 }
 
 void frmJyoken::optPattern_Click(int p) {
-    Guard(QStringLiteral("frmJyoken.optPattern_Click"), [this, p] {
-        for (int q = 1; q <= kPatterns; ++q)
-            frameOf(q)->setVisible(q == p);
-        for (int t = 1; t <= kShubetuCount; ++t)
-            optKachishiki[size_t(t)]->setEnabled(patternAllows(p, t) && mOddsUmu[size_t(t)] == 1);
-        const int t = chosenKachishiki();
-        switch (p) {
-        case 3: fillNinki(t); break;
-        case 4: fillOdds(t); break;
-        case 6: fillDM(t); break;
-        case 5:
-            if (IsHorseComboType(t)) {
-                showThirdColumn(IsTripleType(t));
-                setHeads(t);
-            }
-            break;
-        default: break;
+    for (int q = 1; q <= kPatterns; ++q)
+        frameOf(q)->setVisible(q == p);
+    for (int t = 1; t <= kShubetuCount; ++t)
+        optKachishiki[size_t(t)]->setEnabled(patternAllows(p, t) && mOddsUmu[size_t(t)] == 1);
+    const int t = chosenKachishiki();
+    switch (p) {
+    case 3: fillNinki(t); break;
+    case 4: fillOdds(t); break;
+    case 6: fillDM(t); break;
+    case 5:
+        if (IsHorseComboType(t)) {
+            showThirdColumn(IsTripleType(t));
+            setHeads(t);
         }
-    });
+        break;
+    default: break;
+    }
 }
 
 void frmJyoken::optKachishiki_Click(int t) {
+    // The bet types stay off while the lists refill, and come back whatever happens.
     fraKachishiki->setEnabled(false);
-    Guard(QStringLiteral("frmJyoken.optKachishiki_Click"), [this, t] {
-        for (int p = 1; p <= kPatterns; ++p) {
-            bool allowed = false;
-            if (IsSingleHorseType(t))
-                allowed = p == 3 || p == 4 || p == 6;
-            else if (IsFrameType(t))
-                allowed = p == 3 || p == 4;
-            else
-                allowed = p >= 1 && p <= 5;
-            optPattern[size_t(p)]->setEnabled(allowed);
-        }
-        setHeads(t);
-        const int p = chosenPattern();
-        if (p == 3)
-            fillNinki(t);
-        else if (p == 4)
-            fillOdds(t);
-        else if (p == 6 && IsSingleHorseType(t))
-            fillDM(t);
-        else if (p == 5)
-            showThirdColumn(IsTripleType(t));
-    });
-    fraKachishiki->setEnabled(true);
+    const auto enable = qScopeGuard([this] { fraKachishiki->setEnabled(true); });
+    for (int p = 1; p <= kPatterns; ++p) {
+        bool allowed = false;
+        if (IsSingleHorseType(t))
+            allowed = p == 3 || p == 4 || p == 6;
+        else if (IsFrameType(t))
+            allowed = p == 3 || p == 4;
+        else
+            allowed = p >= 1 && p <= 5;
+        optPattern[size_t(p)]->setEnabled(allowed);
+    }
+    setHeads(t);
+    const int p = chosenPattern();
+    if (p == 3)
+        fillNinki(t);
+    else if (p == 4)
+        fillOdds(t);
+    else if (p == 6 && IsSingleHorseType(t))
+        fillDM(t);
+    else if (p == 5)
+        showThirdColumn(IsTripleType(t));
 }
 
 void frmJyoken::cmdOK_Click() {
-    Guard(QStringLiteral("frmJyoken.cmdOK_Click"), [this] {
-        // A running allocation lets window events run: nothing is added under it.
-        if (KaimeHyoBusy(gKaimeHyo))
-            return;
-        // The screen may have moved to another race since this window was opened for its
-        // race: the combinations chosen here would go into the other race's table.
-        if (!(CurrentKaimeRace() == mRace)) {
-            Warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
-                 QStringLiteral("買目条件指定を開き直してください。"));
-            return;
-        }
-        const int p = chosenPattern();
-        const int t = chosenKachishiki();
-        SettingsBatch batch;
-        if (p > 0)
-            SaveSetting(QStringLiteral("optPattern"), QString::number(p));
+    // A running allocation lets window events run: nothing is added under it.
+    if (KaimeHyoBusy(gKaimeHyo))
+        return;
+    // The screen may have moved to another race since this window was opened for its
+    // race: the combinations chosen here would go into the other race's table.
+    if (!(CurrentKaimeRace() == mRace)) {
+        Warn(QStringLiteral("分析画面のレースが変わったため、買目を追加しませんでした。") + CR +
+             QStringLiteral("買目条件指定を開き直してください。"));
+        return;
+    }
+    const int p = chosenPattern();
+    const int t = chosenKachishiki();
+    SettingsBatch batch;
+    if (p > 0)
+        SaveSetting(QStringLiteral("optPattern"), QString::number(p));
+    if (t > 0)
+        SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
+    const RaceKey& race = mRace;
+    const QString name = t > 0 ? optKachishiki[size_t(t)]->text() : QString();
+
+    KaimeBuildInput in;
+    in.shubetu = t;
+    in.kachishiki = name;
+    in.umaSuu = mUmaSuu;
+    const auto checked = [this](const std::array<QCheckBox*, kUma + 1>& boxes) {
+        std::vector<int> horses;
+        for (int i = 1; i <= mUmaSuu && i <= kUma; ++i)
+            if (mShown[size_t(i)] && boxes[size_t(i)]->isChecked())
+                horses.push_back(i);
+        return horses;
+    };
+
+    bool tail = true;
+    switch (p) {
+    case 1:
+        in.horses = checked(chkNo);
+        tail = MakeBoxKaime(gKaimeHyo, race, in, Warn);
+        break;
+    case 2:
+        in.horses = checked(chkNagashiNo);
+        tail = MakeNagashiKaime(gKaimeHyo, race, in, Warn);
+        break;
+    case 3:
         if (t > 0)
-            SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
-        const RaceKey& race = mRace;
-        const QString name = t > 0 ? optKachishiki[size_t(t)]->text() : QString();
-
-        KaimeBuildInput in;
-        in.shubetu = t;
-        in.kachishiki = name;
-        in.umaSuu = mUmaSuu;
-        const auto checked = [this](const std::array<QCheckBox*, kUma + 1>& boxes) {
-            std::vector<int> horses;
-            for (int i = 1; i <= mUmaSuu && i <= kUma; ++i)
-                if (mShown[size_t(i)] && boxes[size_t(i)]->isChecked())
-                    horses.push_back(i);
-            return horses;
-        };
-
-        bool tail = true;
-        switch (p) {
-        case 1:
-            in.horses = checked(chkNo);
-            tail = MakeBoxKaime(gKaimeHyo, race, in, Warn);
-            break;
-        case 2:
-            in.horses = checked(chkNagashiNo);
-            tail = MakeNagashiKaime(gKaimeHyo, race, in, Warn);
-            break;
-        case 3:
-            if (t > 0)
-                storeIndexes(QStringLiteral("cboNinkiFrom"), QStringLiteral("cboNinkiTo"), t, cboNinkiFrom, cboNinkiTo);
-            tail = MakeNinkiKaime(gKaimeHyo, race, t, name, listNumber(cboNinkiFrom), listNumber(cboNinkiTo), gOddsHyo.empty(), Warn);
-            break;
-        case 4: {
-            const auto from = Money::Parse(cboOddFrom->currentText());
-            const auto to = Money::Parse(cboOddTo->currentText());
-            if (!from || !to) {
-                tail = false;
-                break;
-            }
-            if (*to < *from) {
-                Warn(QStringLiteral("オッズの範囲指定が不正です。"));
-                tail = false;
-                break;
-            }
-            storeIndexes(QStringLiteral("cboOddFrom"), QStringLiteral("cboOddTo"), t, cboOddFrom, cboOddTo);
-            tail = MakeOddsKaime(gKaimeHyo, race, t, name, *from, *to, Warn);
+            storeIndexes(QStringLiteral("cboNinkiFrom"), QStringLiteral("cboNinkiTo"), t, cboNinkiFrom, cboNinkiTo);
+        tail = MakeNinkiKaime(gKaimeHyo, race, t, name, listNumber(cboNinkiFrom), listNumber(cboNinkiTo), gOddsHyo.empty(), Warn);
+        break;
+    case 4: {
+        const auto from = Money::Parse(cboOddFrom->currentText());
+        const auto to = Money::Parse(cboOddTo->currentText());
+        if (!from || !to) {
+            tail = false;
             break;
         }
-        case 5:
-            in.columns = {checked(chkTNo1), checked(chkTNo2), checked(chkTNo3)};
-            // The third column takes part only while it is shown.
-            if (!IsTripleType(t))
-                in.columns[2].clear();
-            tail = MakeChakujyunKaime(gKaimeHyo, race, in, Warn);
+        if (*to < *from) {
+            Warn(QStringLiteral("オッズの範囲指定が不正です。"));
+            tail = false;
             break;
-        case 6:
-            if (!IsSingleHorseType(t)) {
-                tail = false;
-                break;
-            }
-            tail = MakeDMKaime(gKaimeHyo, race, t, name, listNumber(cboDMFrom), listNumber(cboDMTo), Warn);
-            if (tail)
-                storeIndexes(QStringLiteral("cboDMFrom"), QStringLiteral("cboDMTo"), t, cboDMFrom, cboDMTo);
-            break;
-        default: tail = false; break;
         }
-        batch.write();
+        storeIndexes(QStringLiteral("cboOddFrom"), QStringLiteral("cboOddTo"), t, cboOddFrom, cboOddTo);
+        tail = MakeOddsKaime(gKaimeHyo, race, t, name, *from, *to, Warn);
+        break;
+    }
+    case 5:
+        in.columns = {checked(chkTNo1), checked(chkTNo2), checked(chkTNo3)};
+        // The third column takes part only while it is shown.
+        if (!IsTripleType(t))
+            in.columns[2].clear();
+        tail = MakeChakujyunKaime(gKaimeHyo, race, in, Warn);
+        break;
+    case 6:
+        if (!IsSingleHorseType(t)) {
+            tail = false;
+            break;
+        }
+        tail = MakeDMKaime(gKaimeHyo, race, t, name, listNumber(cboDMFrom), listNumber(cboDMTo), Warn);
         if (tail)
-            AllocateAndShowKaime();
-    });
+            storeIndexes(QStringLiteral("cboDMFrom"), QStringLiteral("cboDMTo"), t, cboDMFrom, cboDMTo);
+        break;
+    default: tail = false; break;
+    }
+    batch.write();
+    if (tail)
+        AllocateAndShowKaime();
 }
 
-void frmJyoken::cmdKaimeClear_Click() {
-    Guard(QStringLiteral("frmJyoken.cmdKaimeClear_Click"), [] { ClearAndShowKaime(); });
-}
+void frmJyoken::cmdKaimeClear_Click() { ClearAndShowKaime(); }
 
 void frmJyoken::cmdClose_Click() {
-    Guard(QStringLiteral("frmJyoken.cmdClose_Click"), [this] {
-        SettingsBatch batch;
-        if (const int p = chosenPattern(); p > 0)
-            SaveSetting(QStringLiteral("optPattern"), QString::number(p));
-        if (const int t = chosenKachishiki(); t > 0)
-            SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
-        batch.write();
-    });
-    close();
+    SettingsBatch batch;
+    if (const int p = chosenPattern(); p > 0)
+        SaveSetting(QStringLiteral("optPattern"), QString::number(p));
+    if (const int t = chosenKachishiki(); t > 0)
+        SaveSetting(QStringLiteral("optKachishiki"), QString::number(t));
+    batch.write();
 }
 
 void frmJyoken::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Kit.h"
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -29,8 +30,8 @@ frmKin::frmKin(QWidget* parent) : QWidget(parent) {
     cboKingaku = NewList(this, QStringLiteral("cboKingaku"), {1020, 225, 1500, 345});
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("OK"), {960, 720, 1200, 390});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {2280, 720, 1200, 390});
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdOK, QStringLiteral("frmKin.cmdOK_Click"), [this] { cmdOK_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmKin.cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 
@@ -49,24 +50,22 @@ void frmKin::Form_Load() {
 }
 
 void frmKin::cmdOK_Click() {
-    Guard(QStringLiteral("frmKin.cmdOK_Click"), [this] {
-        if (cboKingaku->currentIndex() < 0) {
-            MsgBox(QStringLiteral("金額を選択してください"), vbOKOnly | vbCritical, kMessageTitle);
-            return;
-        }
-        const Money amount = Money::FromWhole(100 * (cboKingaku->currentIndex() + 1));
-        gKonyuKin = amount;
-        if (gKaimeIndex >= 1 && gKaimeIndex <= int(gKaimeHyo.size())) {
-            KaimeHyoRec& row = gKaimeHyo[size_t(gKaimeIndex - 1)];
-            row.KonyuKin = amount.toString();
-            row.Haraimodoshi = HaraimodoshiOf(row.HaraiTanka, amount);
-        }
-        if (KaimeScreen* screen = CurrentKaimeScreen()) {
-            screen->ShowKaimeHyo();
-            screen->ShowKaimeGokei();
-        }
-        close();
-    });
+    if (cboKingaku->currentIndex() < 0) {
+        MsgBox(QStringLiteral("金額を選択してください"), vbOKOnly | vbCritical, kMessageTitle);
+        return;
+    }
+    const Money amount = Money::FromWhole(100 * (cboKingaku->currentIndex() + 1));
+    gKonyuKin = amount;
+    if (gKaimeIndex >= 1 && gKaimeIndex <= int(gKaimeHyo.size())) {
+        KaimeHyoRec& row = gKaimeHyo[size_t(gKaimeIndex - 1)];
+        row.KonyuKin = amount.toString();
+        row.Haraimodoshi = HaraimodoshiOf(row.HaraiTanka, amount);
+    }
+    if (KaimeScreen* screen = CurrentKaimeScreen()) {
+        screen->ShowKaimeHyo();
+        screen->ShowKaimeGokei();
+    }
+    close();
 }
 
 void frmKin::closeEvent(QCloseEvent* event) {

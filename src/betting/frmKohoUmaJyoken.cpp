@@ -13,6 +13,7 @@
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QApplication>
@@ -76,7 +77,7 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
             const int top = 360 + 290 * i;
             const QString n = QString::number(side) + u'_' + QString::number(i);
             auto* c = NewCheckBox(this, QStringLiteral("chk") + n, KohoColumnLetter(i) + QStringLiteral("列の絶対値が"), {left, top, 1600, 270});
-            connect(c, &QCheckBox::clicked, this, [this, side, i] { chk_Click(side, i); });
+            OnClicked(c, QStringLiteral("frmKohoUmaJyoken.chk_Click"), [this, side, i] { chk_Click(side, i); });
             auto* t = NewTextBox(this, QStringLiteral("txtValue") + n, {left + 1700, top, 600, 270});
             t->setMaxLength(5);
             t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -127,7 +128,7 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
         lstKaime[size_t(g)] = list;
         auto* b = NewButton(this, QStringLiteral("cmdTenkai_%1").arg(g), QStringLiteral("配分表に展開"), {left, 9400, 1400, 300});
         b->setEnabled(false);
-        connect(b, &QPushButton::clicked, this, [this, g] { cmdTenkai_Click(g); });
+        OnClicked(b, QStringLiteral("frmKohoUmaJyoken.cmdTenkai_Click"), [this, g] { cmdTenkai_Click(g); });
         cmdTenkai[size_t(g)] = b;
     }
     cmdOK = NewButton(this, QStringLiteral("cmdOK"), QStringLiteral("抽出実行"), {10600, 10150, 1900, 500});
@@ -136,8 +137,8 @@ frmKohoUmaJyoken::frmKohoUmaJyoken(QWidget* owner) : QDialog(owner) {
         b->setAutoDefault(false);
     for (QPushButton* b : cmdTenkai)
         b->setAutoDefault(false);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdOK, QStringLiteral("frmKohoUmaJyoken.cmdOK_Click"), [this] { cmdOK_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmKohoUmaJyoken.cmdClose_Click"), [this] { close(); });
 
     Form_Load();
 }
@@ -229,68 +230,64 @@ void frmKohoUmaJyoken::showCandidates(int side, const std::vector<int>& horses) 
 }
 
 void frmKohoUmaJyoken::cmdOK_Click() {
-    Guard(QStringLiteral("frmKohoUmaJyoken.cmdOK_Click"), [this] {
-        clearResult();
-        const KohoJyokenSide atama = readSide(1), himo = readSide(2);
-        const KohoChushutsu r = ChushutsuKohoUma(gKohoUmaHyo, atama, himo);
+    clearResult();
+    const KohoJyokenSide atama = readSide(1), himo = readSide(2);
+    const KohoChushutsu r = ChushutsuKohoUma(gKohoUmaHyo, atama, himo);
 
-        // The ticked thresholds read before a refusal, or all of them, turn white again.
-        for (int side = 1; side <= 2; ++side)
-            for (int i = 0; i < kKohoRows; ++i) {
-                if (r.refusal && (side > r.refusal->side || (side == r.refusal->side && r.refusal->row >= 0 && i >= r.refusal->row)))
-                    break;
-                if ((side == 1 ? atama : himo)[size_t(i)].checked)
-                    setBase((side == 1 ? txtValue1 : txtValue2)[size_t(i)], kWhite);
-            }
-        if (r.refusal) {
-            if (r.refusal->row >= 0) {
-                QLineEdit* box = (r.refusal->side == 1 ? txtValue1 : txtValue2)[size_t(r.refusal->row)];
-                box->setFocus();
-                setBase(box, kRed);
-            }
-            Warn(r.refusal->message);
-            return;
+    // The ticked thresholds read before a refusal, or all of them, turn white again.
+    for (int side = 1; side <= 2; ++side)
+        for (int i = 0; i < kKohoRows; ++i) {
+            if (r.refusal && (side > r.refusal->side || (side == r.refusal->side && r.refusal->row >= 0 && i >= r.refusal->row)))
+                break;
+            if ((side == 1 ? atama : himo)[size_t(i)].checked)
+                setBase((side == 1 ? txtValue1 : txtValue2)[size_t(i)], kWhite);
         }
+    if (r.refusal) {
+        if (r.refusal->row >= 0) {
+            QLineEdit* box = (r.refusal->side == 1 ? txtValue1 : txtValue2)[size_t(r.refusal->row)];
+            box->setFocus();
+            setBase(box, kRed);
+        }
+        Warn(r.refusal->message);
+        return;
+    }
 
-        showCandidates(1, r.atama);
-        showCandidates(2, r.himo);
-        for (int g = 0; g < kKohoLists; ++g) {
-            lstKaime[size_t(g)]->addItems(r.kaime[size_t(g)]);
-            cmdTenkai[size_t(g)]->setEnabled(r.tenkai[size_t(g)]);
-        }
-        if (!r.info.isEmpty())
-            MsgBox(r.info, vbOKOnly | vbInformation, kMessageTitle);
-    });
+    showCandidates(1, r.atama);
+    showCandidates(2, r.himo);
+    for (int g = 0; g < kKohoLists; ++g) {
+        lstKaime[size_t(g)]->addItems(r.kaime[size_t(g)]);
+        cmdTenkai[size_t(g)]->setEnabled(r.tenkai[size_t(g)]);
+    }
+    if (!r.info.isEmpty())
+        MsgBox(r.info, vbOKOnly | vbInformation, kMessageTitle);
 }
 
 void frmKohoUmaJyoken::cmdTenkai_Click(int g) {
-    Guard(QStringLiteral("frmKohoUmaJyoken.cmdTenkai_Click"), [this, g] {
-        // A running allocation lets window events run: nothing is added under it.
-        if (KaimeHyoBusy(gKaimeHyo))
-            return;
-        // The candidates are horses of the searched race; the table is the screen's.
-        if (!(gKohoUmaRace == mRace)) {
-            Warn(QStringLiteral("時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"));
-            return;
-        }
-        if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessageTitle) == vbYes)
-            ClearKaimeHyo(gKaimeHyo);
-        const int shubetu = KohoListShubetu(g);
-        const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
-        if (odds.empty()) {
-            Warn(kMsgNoOdds);
-            ShowKaime();
-            return;
-        }
-        QListWidget* list = lstKaime[size_t(g)];
-        std::vector<QString> codes;
-        codes.reserve(size_t(list->count()));
-        for (int i = 0; i < list->count(); ++i)
-            codes.push_back(KohoKaimeCode(list->item(i)->text()));
-        if (AppendKaimeCodes(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
-            Warn(kMsgKetsujyo);
-        AllocateAndShowKaime();
-    });
+    // A running allocation lets window events run: nothing is added under it.
+    if (KaimeHyoBusy(gKaimeHyo))
+        return;
+    // The candidates are horses of the searched race; the table is the screen's.
+    if (!(gKohoUmaRace == mRace)) {
+        Warn(QStringLiteral("時系列分析データ検索のレースと分析画面のレースが異なるため、買目を展開しませんでした。"));
+        return;
+    }
+    if (!gKaimeHyo.empty() && MsgBox(kClearQuestion, vbYesNo | vbQuestion, kMessageTitle) == vbYes)
+        ClearKaimeHyo(gKaimeHyo);
+    const int shubetu = KohoListShubetu(g);
+    const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
+    if (odds.empty()) {
+        Warn(kMsgNoOdds);
+        ShowKaime();
+        return;
+    }
+    QListWidget* list = lstKaime[size_t(g)];
+    std::vector<QString> codes;
+    codes.reserve(size_t(list->count()));
+    for (int i = 0; i < list->count(); ++i)
+        codes.push_back(KohoKaimeCode(list->item(i)->text()));
+    if (AppendKaimeCodes(gKaimeHyo, shubetu, KachishikiName(shubetu), codes, odds))
+        Warn(kMsgKetsujyo);
+    AllocateAndShowKaime();
 }
 
 void frmKohoUmaJyoken::saveSettings() {

@@ -11,6 +11,7 @@
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 #include "timeseries/V7.h"
 
@@ -60,7 +61,7 @@ frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     for (int k = 0; k < kYosoKinds; ++k) {
         auto* o = NewOption(this, QStringLiteral("optYosoKachishiki_%1").arg(k), QString::fromUtf8(kKindNames[k]),
                             {210 + 1650 * k, 120, 1400, 300}, {kPGothic, 9.75, true});
-        connect(o, &QRadioButton::clicked, this, [this, k] { optYosoKachishiki_Click(k); });
+        OnClicked(o, QStringLiteral("frmMarkYoso.optYosoKachishiki_Click"), [this, k] { optYosoKachishiki_Click(k); });
         optYosoKachishiki[size_t(k)] = o;
     }
     for (int r = 1; r <= kRows; ++r) {
@@ -76,9 +77,9 @@ frmMarkYoso::frmMarkYoso(QWidget* owner) : QDialog(owner) {
     cmdKaimeClear = NewButton(this, QStringLiteral("cmdKaimeClear"), QStringLiteral("配分表クリア"), {2130, 6300, 1500, 500});
     cmdTenkai = NewButton(this, QStringLiteral("cmdTenkai"), QStringLiteral("配分表に展開"), {3690, 6300, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {5250, 6300, 1500, 500});
-    connect(cmdKaimeClear, &QPushButton::clicked, this, [this] { cmdKaimeClear_Click(); });
-    connect(cmdTenkai, &QPushButton::clicked, this, [this] { cmdTenkai_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    OnClicked(cmdKaimeClear, QStringLiteral("frmMarkYoso.cmdKaimeClear_Click"), [this] { cmdKaimeClear_Click(); });
+    OnClicked(cmdTenkai, QStringLiteral("frmMarkYoso.cmdTenkai_Click"), [this] { cmdTenkai_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmMarkYoso.cmdClose_Click"), [this] { cmdClose_Click(); });
 
     Form_Load();
 }
@@ -131,37 +132,31 @@ void frmMarkYoso::ShowYosoKaime(int kind) {
 }
 
 void frmMarkYoso::optYosoKachishiki_Click(int kind) {
-    Guard(QStringLiteral("frmMarkYoso.optYosoKachishiki_Click"), [this, kind] {
-        for (int k = 0; k < kYosoKinds; ++k)
-            SetTextColour(optYosoKachishiki[size_t(k)], kBlack);
-        SetTextColour(optYosoKachishiki[size_t(kind)], kRed);
-        ShowYosoKaime(kind);
-    });
+    for (int k = 0; k < kYosoKinds; ++k)
+        SetTextColour(optYosoKachishiki[size_t(k)], kBlack);
+    SetTextColour(optYosoKachishiki[size_t(kind)], kRed);
+    ShowYosoKaime(kind);
 }
 
 void frmMarkYoso::cmdTenkai_Click() {
-    Guard(QStringLiteral("frmMarkYoso.cmdTenkai_Click"), [this] {
-        // A running allocation lets window events run: nothing is added under it.
-        if (KaimeHyoBusy(gKaimeHyo))
-            return;
-        const int kind = chosenKind();
-        const int shubetu = YosoShubetu(kind);
-        const QString name = optYosoKachishiki[size_t(kind)]->text();
-        const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
-        if (odds.empty()) {
-            Warn(name + kMsgYosoNoOdds);
-            return;
-        }
-        const bool missing = AppendKaimeCodes(gKaimeHyo, shubetu, name, mYosoKaime, odds);
-        AllocateAndShowKaime();
-        if (missing)
-            Warn(kMsgKetsujyo);
-    });
+    // A running allocation lets window events run: nothing is added under it.
+    if (KaimeHyoBusy(gKaimeHyo))
+        return;
+    const int kind = chosenKind();
+    const int shubetu = YosoShubetu(kind);
+    const QString name = optYosoKachishiki[size_t(kind)]->text();
+    const KaimeOdds odds = LoadKaimeOdds(mRace, shubetu, KaimeOrder::Kaime);
+    if (odds.empty()) {
+        Warn(name + kMsgYosoNoOdds);
+        return;
+    }
+    const bool missing = AppendKaimeCodes(gKaimeHyo, shubetu, name, mYosoKaime, odds);
+    AllocateAndShowKaime();
+    if (missing)
+        Warn(kMsgKetsujyo);
 }
 
-void frmMarkYoso::cmdKaimeClear_Click() {
-    Guard(QStringLiteral("frmMarkYoso.cmdKaimeClear_Click"), [] { ClearAndShowKaime(); });
-}
+void frmMarkYoso::cmdKaimeClear_Click() { ClearAndShowKaime(); }
 
 void frmMarkYoso::cmdClose_Click() { close(); }
 

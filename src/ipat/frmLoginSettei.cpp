@@ -6,6 +6,7 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ void frmLoginSettei::createControls() {
     for (int i = 0; i < 2; ++i) {
         auto* opt = NewOption(fraLoginSetNo, QStringLiteral("optLoginSetNo_%1").arg(i + 1), optText[i], {240 + i * 1980, 360, 1860, 330});
         const int index = i + 1;
-        connect(opt, &QRadioButton::toggled, this, [this, index](bool on) {
+        On(opt, &QRadioButton::toggled, QStringLiteral("frmLoginSettei.optLoginSetNo_Click"), [this, index](bool on) {
             if (on)
                 optLoginSetNo_Click(index);
         });
@@ -89,8 +90,8 @@ void frmLoginSettei::createControls() {
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {3600, 4110, 1260, 420});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {4980, 4110, 1260, 420});
     cmdSetei->setDefault(true);
-    connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
+    OnClicked(cmdSetei, QStringLiteral("frmLoginSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmLoginSettei.cmdClose_Click"), [this] { cmdClose_Click(); });
 
     setTabOrder(optLoginSetNo[0], optLoginSetNo[1]);
     setTabOrder(optLoginSetNo[1], txtNetId);
@@ -127,29 +128,25 @@ void frmLoginSettei::Form_Load() {
 void frmLoginSettei::optLoginSetNo_Click(int index) {
     if (mLoading)
         return;
-    Guard(QStringLiteral("frmLoginSettei.optLoginSetNo_Click"), [&] {
-        LoginInfoRow row;
-        if (LoadLoginInfo(QString::number(index), row))
-            fillBoxes(row.netId.trimmed(), row.kanyuNo.trimmed(), row.ansyoNo.trimmed(), row.pArsNo.trimmed(),
-                      row.loginMemo.trimmed());
-        else
-            fillBoxes({}, {}, {}, {}, {});
-    });
+    LoginInfoRow row;
+    if (LoadLoginInfo(QString::number(index), row))
+        fillBoxes(row.netId.trimmed(), row.kanyuNo.trimmed(), row.ansyoNo.trimmed(), row.pArsNo.trimmed(),
+                  row.loginMemo.trimmed());
+    else
+        fillBoxes({}, {}, {}, {}, {});
 }
 
 void frmLoginSettei::cmdSetei_Click() {
-    Guard(QStringLiteral("frmLoginSettei.cmdSetei_Click"), [&] {
-        const QString set = optLoginSetNo[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
-        gLoginSetNo = set;
-        SaveSetting(QStringLiteral("optLoginSetNo"), set);
-        gNetId = txtNetId->text();
-        gKanyuNo = txtKanyuNo->text();
-        gAnsyoNo = txtAnsyoNo->text();
-        gP_ArsNo = txtP_ArsNo->text();
-        gLoginMemo = txtLoginMemo->text();
-        SaveLoginInfo(set, {gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo, gLoginMemo});
-        close();
-    });
+    const QString set = optLoginSetNo[0]->isChecked() ? QStringLiteral("1") : QStringLiteral("2");
+    gLoginSetNo = set;
+    SaveSetting(QStringLiteral("optLoginSetNo"), set);
+    gNetId = txtNetId->text();
+    gKanyuNo = txtKanyuNo->text();
+    gAnsyoNo = txtAnsyoNo->text();
+    gP_ArsNo = txtP_ArsNo->text();
+    gLoginMemo = txtLoginMemo->text();
+    SaveLoginInfo(set, {gNetId, gKanyuNo, gAnsyoNo, gP_ArsNo, gLoginMemo});
+    close();
 }
 
 void frmLoginSettei::cmdClose_Click() { close(); }

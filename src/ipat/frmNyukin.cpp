@@ -4,6 +4,7 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -86,7 +87,7 @@ frmNyukin::frmNyukin(QWidget* parent)
     cmdNyukin = NewButton(this, QStringLiteral("cmdNyukin"), QStringLiteral("実行"), {1560, 2000, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3150, 2000, 1500, 500});
     connect(cmdNyukin, &QPushButton::clicked, this, [this] { cmdNyukin_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 
@@ -166,7 +167,7 @@ frmSeisan::frmSeisan(QWidget* parent)
     connect(cmdSeisan, &QPushButton::clicked, this, [this] {
         run_.run(QStringLiteral("cmdSeisan_Click"), {}, [this](const IpatHosts& hosts) { settle(hosts); }, true);
     });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -108,7 +109,7 @@ void frmShushi::createControls() {
         cmdDel[i] = NewButton(this, QStringLiteral("cmdDel_") + n, QStringLiteral("×"),
                               {kColumns[4].left, lineTop(line) - 15, kColumns[4].width, 230});
         cmdDel[i]->setFocusPolicy(Qt::NoFocus);
-        connect(cmdDel[i], &QPushButton::clicked, this, [this, line] { cmdDel_Click(line); });
+        OnClicked(cmdDel[i], QStringLiteral("frmShushi.cmdDel_Click"), [this, line] { cmdDel_Click(line); });
         lblKonyuTensu[i] = cell(this, QStringLiteral("lblKonyuTensu_") + n, 5, line);
         lblToshiKin[i] = cell(this, QStringLiteral("lblToshiKin_") + n, 6, line);
         lblHaraimodoshi[i] = cell(this, QStringLiteral("lblHaraimodoshi_") + n, 7, line);
@@ -118,8 +119,7 @@ void frmShushi::createControls() {
     PlaceTwips(VScroll, 9885, 750, 255, 4160);
     VScroll->setPageStep(10);
     VScroll->setRange(0, 0);
-    connect(VScroll, &QScrollBar::valueChanged, this,
-            [this] { Guard(QStringLiteral("frmShushi.VScroll_Change"), [this] { ShowShushiHyo(); }); });
+    On(VScroll, &QScrollBar::valueChanged, QStringLiteral("frmShushi.VScroll_Change"), [this] { ShowShushiHyo(); });
 
     const char* const totalCaptions[] = {"投資金額合計", "払戻金額合計", "収支金額合計"};
     QLabel** totals[] = {&lblTotalToshikin, &lblTotalHaraimodoshi, &lblShushi};
@@ -145,10 +145,10 @@ void frmShushi::createControls() {
     cmdRecord = button(this, "cmdRecord", QStringLiteral("記録する"), 5490);
     cmdClear = button(this, "cmdClear", QStringLiteral("クリア"), 7050);
     cmdClose = button(this, "cmdClose", QStringLiteral("閉じる"), 8595);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdRecord, &QPushButton::clicked, this, [this] { cmdRecord_Click(); });
-    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdOK, QStringLiteral("frmShushi.cmdOK_Click"), [this] { cmdOK_Click(); });
+    OnClicked(cmdRecord, QStringLiteral("frmShushi.cmdRecord_Click"), [this] { cmdRecord_Click(); });
+    OnClicked(cmdClear, QStringLiteral("frmShushi.cmdClear_Click"), [this] { cmdClear_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmShushi.cmdClose_Click"), [this] { close(); });
 }
 
 void frmShushi::paintEvent(QPaintEvent*) {
@@ -193,7 +193,7 @@ void frmShushi::Form_Load() {
                 cboShushiNo->addItem(ShushiName(n));
             cboShushiNo->setCurrentIndex(-1);
         }
-        connect(cboShushiNo, &QComboBox::currentIndexChanged, this, [this] { cboShushiNo_Click(); });
+        On(cboShushiNo, &QComboBox::currentIndexChanged, QStringLiteral("frmShushi.cboShushiNo_Click"), [this] { cboShushiNo_Click(); });
         ShowShushiHyo();
         cboShushiNo->setCurrentIndex(ReadShushiNo() - 1);
     });
@@ -202,15 +202,13 @@ void frmShushi::Form_Load() {
 int frmShushi::ledger() const { return cboShushiNo->currentIndex() + 1; }
 
 void frmShushi::cboShushiNo_Click() {
-    Guard(QStringLiteral("frmShushi.cboShushiNo_Click"), [this] {
-        try {
-            LoadShushiHyo();
-        } catch (...) {
-            ShowShushiHyo();  // none of the rows of a ledger that could not be read
-            throw;
-        }
-        ShowShushiHyo();
-    });
+    try {
+        LoadShushiHyo();
+    } catch (...) {
+        ShowShushiHyo();  // none of the rows of a ledger that could not be read
+        throw;
+    }
+    ShowShushiHyo();
 }
 
 void frmShushi::LoadShushiHyo() {
@@ -265,54 +263,46 @@ void frmShushi::ShowShushiHyo() {
 }
 
 void frmShushi::cmdRecord_Click() {
-    Guard(QStringLiteral("frmShushi.cmdRecord_Click"), [this] {
-        ShushiScreen* screen = CurrentShushiScreen();
-        if (!screen || mLedger < 1)
-            return;
-        // Rewriting a ledger that could not be read would drop its other rows: it is
-        // read again, and a row still broken is reported and nothing is written.
-        if (!mRead)
-            LoadShushiHyo();
-        const ShushiFigures figures = ReadShushiFigures(
-            screen->totalText(QStringLiteral("lblKaimeSuu")), screen->totalText(QStringLiteral("lblTotalToshikin")),
-            screen->totalText(QStringLiteral("lblTotalHaraimodoshi")), screen->totalText(QStringLiteral("lblShushi")));
-        ShushiRows rows = mShushiRows;
-        RecordShushi(rows, screen->shushiRace(), figures);
-        SaveShushiHyo(std::move(rows));
-        ShowShushiHyo();
-    });
+    ShushiScreen* screen = CurrentShushiScreen();
+    if (!screen || mLedger < 1)
+        return;
+    // Rewriting a ledger that could not be read would drop its other rows: it is
+    // read again, and a row still broken is reported and nothing is written.
+    if (!mRead)
+        LoadShushiHyo();
+    const ShushiFigures figures = ReadShushiFigures(
+        screen->totalText(QStringLiteral("lblKaimeSuu")), screen->totalText(QStringLiteral("lblTotalToshikin")),
+        screen->totalText(QStringLiteral("lblTotalHaraimodoshi")), screen->totalText(QStringLiteral("lblShushi")));
+    ShushiRows rows = mShushiRows;
+    RecordShushi(rows, screen->shushiRace(), figures);
+    SaveShushiHyo(std::move(rows));
+    ShowShushiHyo();
 }
 
 void frmShushi::cmdDel_Click(int line) {
-    Guard(QStringLiteral("frmShushi.cmdDel_Click"), [&] {
-        if (mLedger < 1 || !mRead)
-            return;
-        const int k = line - 1 + VScroll->value();
-        if (k >= int(mShushiRows.size()))
-            return;
-        ShushiRows rows = mShushiRows;
-        DeleteShushiRow(rows, k);
-        SaveShushiHyo(std::move(rows));
-        ShowShushiHyo();
-    });
+    if (mLedger < 1 || !mRead)
+        return;
+    const int k = line - 1 + VScroll->value();
+    if (k >= int(mShushiRows.size()))
+        return;
+    ShushiRows rows = mShushiRows;
+    DeleteShushiRow(rows, k);
+    SaveShushiHyo(std::move(rows));
+    ShowShushiHyo();
 }
 
 void frmShushi::cmdClear_Click() {
-    Guard(QStringLiteral("frmShushi.cmdClear_Click"), [this] {
-        if (mLedger < 1)
-            return;
-        SaveShushiHyo({});
-        ShowShushiHyo();
-    });
+    if (mLedger < 1)
+        return;
+    SaveShushiHyo({});
+    ShowShushiHyo();
 }
 
 void frmShushi::cmdOK_Click() {
-    Guard(QStringLiteral("frmShushi.cmdOK_Click"), [this] {
-        // Without a ledger read there is no loss to hand over.
-        if (ShushiScreen* screen = CurrentShushiScreen(); screen && mLedger > 0 && mRead)
-            screen->setLostKin(LostKinText(mShushiRows, screen->shushiRace()));
-        close();
-    });
+    // Without a ledger read there is no loss to hand over.
+    if (ShushiScreen* screen = CurrentShushiScreen(); screen && mLedger > 0 && mRead)
+        screen->setLostKin(LostKinText(mShushiRows, screen->shushiRace()));
+    close();
 }
 
 void frmShushi::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -36,7 +37,7 @@ frmWebLogin::frmWebLogin(QWidget* owner) : QDialog(owner) {
         Guard(QStringLiteral("WebBrowser1_NewWindow2"), [&] { WebBrowser1_NewWindow2(r); });
     };
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {11100, 9540, 1715, 500});
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -55,9 +56,8 @@ frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(controls_, 2, 9)
     cmdClear = NewButton(this, QStringLiteral("cmdClear"), QStringLiteral("クリア"), {5145, 4575, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {6690, 4575, 1500, 500});
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
-    connect(cmdClear, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("cmdClear_Click"), [&] { cmdClear_Click(); }); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { Guard(QStringLiteral("cmdClose_Click"), [&] { close(); }); });
+    OnClicked(cmdClear, QStringLiteral("cmdClear_Click"), [this] { cmdClear_Click(); });
+    OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/ui/Kit.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -52,7 +53,7 @@ frmAbout::frmAbout(QWidget* parent) : QWidget(parent) {
     cmdOK->setIconSize(cmdOK->size());
     cmdOK->setAccessibleName(QStringLiteral("OK"));
     cmdOK->setDefault(true);
-    connect(cmdOK, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdOK, QStringLiteral("frmAbout.cmdOK_Click"), [this] { close(); });
 
     Form_Load();
 }

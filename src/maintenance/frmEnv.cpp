@@ -8,6 +8,7 @@
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -66,7 +67,7 @@ void frmEnv::createControls() {
 
     fraJVLink = NewFrame(this, QStringLiteral("fraJVLink"), QStringLiteral("JV-Link設定"), {kFrameLeft, 2040, kFrameWidth, 1020});
     cmdJVLink = NewButton(fraJVLink, QStringLiteral("cmdJVLink"), QStringLiteral("JV-Link設定"), {360, 400, 2100, 420});
-    connect(cmdJVLink, &QPushButton::clicked, this, [this] { cmdJVLink_Click(); });
+    OnClicked(cmdJVLink, QStringLiteral("frmEnv.cmdJVLink_Click"), [this] { cmdJVLink_Click(); });
 
     fra3Get = NewFrame(this, QStringLiteral("fra3Get"), QStringLiteral("３連複・３連単オッズ取得設定"), {kFrameLeft, 3240, kFrameWidth, 960});
     const QString optText[] = {QStringLiteral("取得しない"), QStringLiteral("取得する")};
@@ -90,8 +91,8 @@ void frmEnv::createControls() {
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {3600, 7560, 1260, 420});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {4980, 7560, 1260, 420});
     cmdSetei->setDefault(true);
-    connect(cmdSetei, &QPushButton::clicked, this, [this] { cmdSetei_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdSetei, QStringLiteral("frmEnv.cmdSetei_Click"), [this] { cmdSetei_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmEnv.cmdClose_Click"), [this] { close(); });
 }
 
 void frmEnv::Form_Load() {
@@ -115,27 +116,23 @@ void frmEnv::Form_Load() {
 }
 
 void frmEnv::cmdSetei_Click() {
-    Guard(QStringLiteral("frmEnv.cmdSetei_Click"), [&] {
-        SettingsBatch batch;
-        if (cboSaveKikan->currentIndex() >= 0) {
-            const int days = cboSaveKikan->currentIndex() + 2;
-            SaveSetting(QStringLiteral("cboSaveKikan"), QString::number(days));
-            gSaveKikan = short(days);
-        }
-        const QString get3 = opt3Get[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
-        SaveSetting(QStringLiteral("opt3Get"), get3);
-        gOpt3Get = get3;
-        for (QComboBox* c : {cboJK_HH, cboJK_MM, cboJK_3_MM})
-            if (c->currentIndex() >= 0)
-                SaveSetting(c->objectName(), QString::number(c->currentIndex()));
-        batch.write();
-        close();
-    });
+    SettingsBatch batch;
+    if (cboSaveKikan->currentIndex() >= 0) {
+        const int days = cboSaveKikan->currentIndex() + 2;
+        SaveSetting(QStringLiteral("cboSaveKikan"), QString::number(days));
+        gSaveKikan = short(days);
+    }
+    const QString get3 = opt3Get[0]->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+    SaveSetting(QStringLiteral("opt3Get"), get3);
+    gOpt3Get = get3;
+    for (QComboBox* c : {cboJK_HH, cboJK_MM, cboJK_3_MM})
+        if (c->currentIndex() >= 0)
+            SaveSetting(c->objectName(), QString::number(c->currentIndex()));
+    batch.write();
+    close();
 }
 
-void frmEnv::cmdJVLink_Click() {
-    Guard(QStringLiteral("frmEnv.cmdJVLink_Click"), [&] { JVLink1->JVSetUIProperties(); });
-}
+void frmEnv::cmdJVLink_Click() { JVLink1->JVSetUIProperties(); }
 
 void frmEnv::closeEvent(QCloseEvent* event) {
     EnableMainForms();

@@ -9,6 +9,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCheckBox>
@@ -60,8 +61,8 @@ frmMDBSaiteki::frmMDBSaiteki(QWidget* parent) : QWidget(parent) {
 
     cmdSaiteki = NewButton(this, QStringLiteral("cmdSaiteki"), QStringLiteral("実行"), {2280, 3420, 1260, 420});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3660, 3420, 1260, 420});
-    connect(cmdSaiteki, &QPushButton::clicked, this, [this] { cmdSaiteki_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
+    OnClicked(cmdSaiteki, QStringLiteral("frmMDBSaiteki.cmdSaiteki_Click"), [this] { cmdSaiteki_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmMDBSaiteki.cmdClose_Click"), [this] { close(); });
 
     Form_Load();
 }
@@ -93,50 +94,48 @@ void frmMDBSaiteki::setButtonsEnabled(bool on) {
 }
 
 void frmMDBSaiteki::cmdSaiteki_Click() {
-    Guard(QStringLiteral("frmMDBSaiteki.cmdSaiteki_Click"), [&] {
-        if (chkIni->isChecked()) {
-            if (MsgBox(QStringLiteral("データが初期化されますが、よろしいですか？"), vbYesNo | vbQuestion,
-                       kMessageTitle) == vbYes) {
-                EmptyDataTables(DB());
-                // The analysis screen stores its allocation table as it closes; the race list
-                // then rebuilds itself from the emptied tables.
-                if (QWidget* analysis = FindForm(form::frmBunseki))
-                    analysis->close();
-                if (QWidget* list = FindForm(form::frmBangumi))
-                    list->close();
-                // Closed windows go now, so that the race list is made again rather than found.
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                ShowForm(form::frmBangumi);
-                // Back in front of the new race list, which the lock does not reach: it was
-                // made after this window locked the old one.
-                ShowForm(objectName());
-            } else {
-                chkIni->setChecked(false);
-            }
+    if (chkIni->isChecked()) {
+        if (MsgBox(QStringLiteral("データが初期化されますが、よろしいですか？"), vbYesNo | vbQuestion,
+                   kMessageTitle) == vbYes) {
+            EmptyDataTables(DB());
+            // The analysis screen stores its allocation table as it closes; the race list
+            // then rebuilds itself from the emptied tables.
+            if (QWidget* analysis = FindForm(form::frmBunseki))
+                analysis->close();
+            if (QWidget* list = FindForm(form::frmBangumi))
+                list->close();
+            // Closed windows go now, so that the race list is made again rather than found.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ShowForm(form::frmBangumi);
+            // Back in front of the new race list, which the lock does not reach: it was
+            // made after this window locked the old one.
+            ShowForm(objectName());
+        } else {
+            chkIni->setChecked(false);
         }
-        if (!QFileInfo(DatabaseFilePath()).isFile()) {
-            MsgBox(QStringLiteral("データベースがありません。"), vbOKOnly | vbExclamation, QStringLiteral("エラー"));
-            return;
+    }
+    if (!QFileInfo(DatabaseFilePath()).isFile()) {
+        MsgBox(QStringLiteral("データベースがありません。"), vbOKOnly | vbExclamation, QStringLiteral("エラー"));
+        return;
+    }
+    CompactWindowSteps steps;
+    steps.begin = [this] {
+        compacting_ = true;
+        setButtonsEnabled(false);
+        lblMsg->setText(QStringLiteral("データベースの最適化中です......."));
+        DoEvents();
+    };
+    steps.end = [this](bool done) {
+        compacting_ = false;
+        setButtonsEnabled(true);
+        lblMsg->setText(kReady);
+        if (done) {
+            ShowMDBSize();
+            MsgBox(QStringLiteral("データベースの最適化を完了しました"), vbOKOnly | vbInformation,
+                   kMessageTitle);
         }
-        CompactWindowSteps steps;
-        steps.begin = [this] {
-            compacting_ = true;
-            setButtonsEnabled(false);
-            lblMsg->setText(QStringLiteral("データベースの最適化中です......."));
-            DoEvents();
-        };
-        steps.end = [this](bool done) {
-            compacting_ = false;
-            setButtonsEnabled(true);
-            lblMsg->setText(kReady);
-            if (done) {
-                ShowMDBSize();
-                MsgBox(QStringLiteral("データベースの最適化を完了しました"), vbOKOnly | vbInformation,
-                       kMessageTitle);
-            }
-        };
-        CompactMDB(steps);
-    });
+    };
+    CompactMDB(steps);
 }
 
 void frmMDBSaiteki::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "platform/ui/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>
@@ -30,10 +31,10 @@ frmTimeAdj::frmTimeAdj(QWidget* parent) : QWidget(parent) {
 
     wscSmtpSock = new SntpExchange(this);
     wscSmtpSock->setObjectName(QStringLiteral("wscSmtpSock"));
-    connect(cmdGetTime, &QPushButton::clicked, this, [this] { cmdGetTime_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(wscSmtpSock, &SntpExchange::replied, this, [this](const QByteArray& d) { wscSmtpSock_DataArrival(d); });
-    connect(wscSmtpSock, &SntpExchange::sendFailed, this, [this] { wscSmtpSock_Error(); });
+    OnClicked(cmdGetTime, QStringLiteral("frmTimeAdj.cmdGetTime_Click"), [this] { cmdGetTime_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmTimeAdj.cmdClose_Click"), [this] { close(); });
+    On(wscSmtpSock, &SntpExchange::replied, QStringLiteral("frmTimeAdj.wscSmtpSock_DataArrival"), [this](const QByteArray& d) { wscSmtpSock_DataArrival(d); });
+    On(wscSmtpSock, &SntpExchange::sendFailed, QStringLiteral("frmTimeAdj.wscSmtpSock_Error"), [this] { wscSmtpSock_Error(); });
 
     Form_Load();
 }
@@ -49,10 +50,8 @@ void frmTimeAdj::Form_Load() {
 }
 
 void frmTimeAdj::cmdGetTime_Click() {
-    Guard(QStringLiteral("frmTimeAdj.cmdGetTime_Click"), [&] {
-        const QListWidgetItem* item = lstServer->currentItem();
-        wscSmtpSock->send(ParseSntpServer(item ? item->text() : QString()));
-    });
+    const QListWidgetItem* item = lstServer->currentItem();
+    wscSmtpSock->send(ParseSntpServer(item ? item->text() : QString()));
 }
 
 void frmTimeAdj::wscSmtpSock_Error() {
@@ -61,31 +60,29 @@ void frmTimeAdj::wscSmtpSock_Error() {
 }
 
 void frmTimeAdj::wscSmtpSock_DataArrival(const QByteArray& datagram) {
-    Guard(QStringLiteral("frmTimeAdj.wscSmtpSock_DataArrival"), [&] {
-        const SntpReply reply = ParseSntpReply(datagram);
-        wscSmtpSock->close();
-        if (reply.fault != SntpFault::None) {
-            const QString text = QStringLiteral("サーバーの応答が正しくないため、") + CR + QStringLiteral("時刻を調整しませんでした。");
-            lblMess->setText(LabelText(text));
-            Warn(text);
-            return;
-        }
-        try {
-            TheSystemClockSetter().setUtc(reply.utc);
-        } catch (const Error& e) {
-            if (e.number() != kErrPermission)
-                throw;
-            MsgBox(QStringLiteral("セキュリティーの関係上、このソフトで時刻調整できません。") + CR +
-                       QStringLiteral("コントロールパネルで時刻の調整をお願いします。"),
-                   vbOKOnly | vbInformation, kMessageTitle);
-            return;
-        }
-        const QListWidgetItem* item = lstServer->currentItem();
-        const QString text = QStringLiteral("日付＆時間を") + JapanTimeText(reply.utc) + QStringLiteral("に") +
-                             QStringLiteral("\r\n") + (item ? item->text() : QString()) + QStringLiteral("と同期しました");
+    const SntpReply reply = ParseSntpReply(datagram);
+    wscSmtpSock->close();
+    if (reply.fault != SntpFault::None) {
+        const QString text = QStringLiteral("サーバーの応答が正しくないため、") + CR + QStringLiteral("時刻を調整しませんでした。");
         lblMess->setText(LabelText(text));
-        MsgBox(text, vbOKOnly | vbInformation, kMessageTitle);
-    });
+        Warn(text);
+        return;
+    }
+    try {
+        TheSystemClockSetter().setUtc(reply.utc);
+    } catch (const Error& e) {
+        if (e.number() != kErrPermission)
+            throw;
+        MsgBox(QStringLiteral("セキュリティーの関係上、このソフトで時刻調整できません。") + CR +
+                   QStringLiteral("コントロールパネルで時刻の調整をお願いします。"),
+               vbOKOnly | vbInformation, kMessageTitle);
+        return;
+    }
+    const QListWidgetItem* item = lstServer->currentItem();
+    const QString text = QStringLiteral("日付＆時間を") + JapanTimeText(reply.utc) + QStringLiteral("に") +
+                         QStringLiteral("\r\n") + (item ? item->text() : QString()) + QStringLiteral("と同期しました");
+    lblMess->setText(LabelText(text));
+    MsgBox(text, vbOKOnly | vbInformation, kMessageTitle);
 }
 
 void frmTimeAdj::closeEvent(QCloseEvent* event) {

@@ -9,6 +9,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -155,22 +157,15 @@ void frmBangumi::createCommands() {
 }
 
 void frmBangumi::connectHandlers() {
-    // A signal that runs `run` under the guard named after its handler.
-    auto guarded = [this](auto* sender, auto signal, const char* handler, void (frmBangumi::*run)()) {
-        connect(sender, signal, this, [this, handler, run] {
-            Guard(QStringLiteral("frmBangumi.") + QLatin1String(handler), [this, run] { (this->*run)(); });
-        });
-    };
-    guarded(cboYear, qOverload<int>(&QComboBox::activated), "cboYear_Click", &frmBangumi::cboYear_Click);
-    guarded(cboMMDD, qOverload<int>(&QComboBox::activated), "cboMMDD_Click", &frmBangumi::cboMMDD_Click);
-    guarded(cmdClose, &QPushButton::clicked, "cmdClose_Click", &frmBangumi::cmdClose_Click);
-    guarded(VScroll1, &QScrollBar::valueChanged, "VScroll1_Change", &frmBangumi::VScroll1_Change);
-    guarded(Timer1, &QTimer::timeout, "Timer1_Timer", &frmBangumi::Timer1_Timer);
-    // These guard their own steps.
-    connect(cmdYSCH, &QPushButton::clicked, this, [this] { cmdYSCH_Click(); });
-    connect(cmdSaishin, &QPushButton::clicked, this, [this] { cmdSaishin_Click(); });
+    On(cboYear, qOverload<int>(&QComboBox::activated), QStringLiteral("frmBangumi.cboYear_Click"), [this] { cboYear_Click(); });
+    On(cboMMDD, qOverload<int>(&QComboBox::activated), QStringLiteral("frmBangumi.cboMMDD_Click"), [this] { cboMMDD_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmBangumi.cmdClose_Click"), [this] { cmdClose_Click(); });
+    On(VScroll1, &QScrollBar::valueChanged, QStringLiteral("frmBangumi.VScroll1_Change"), [this] { VScroll1_Change(); });
+    On(Timer1, &QTimer::timeout, QStringLiteral("frmBangumi.Timer1_Timer"), [this] { Timer1_Timer(); });
+    OnClicked(cmdYSCH, QStringLiteral("frmBangumi.cmdYSCH_Click"), [this] { cmdYSCH_Click(); });
+    OnClicked(cmdSaishin, QStringLiteral("frmBangumi.cmdSaishin_Click"), [this] { cmdSaishin_Click(); });
     for (int i = 1; i <= kRows; ++i)
-        connect(cmdYomikomi[i], &QPushButton::clicked, this, [this, i] { cmdYomikomi_Click(i); });
+        OnClicked(cmdYomikomi[i], QStringLiteral("frmBangumi.cmdYomikomi_Click"), [this, i] { cmdYomikomi_Click(i); });
 }
 
 frmBangumi::~frmBangumi() = default;
@@ -230,9 +225,7 @@ void frmBangumi::setJyoButtons(const QVector<ScheduleJyo>& courses) {
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setFont(font);
-        connect(b, &QPushButton::clicked, this, [this, index] {
-            Guard(QStringLiteral("frmBangumi.optJyoCD_Click"), [this, index] { optJyoCD_Click(index); });
-        });
+        OnClicked(b, QStringLiteral("frmBangumi.optJyoCD_Click"), [this, index] { optJyoCD_Click(index); });
         optJyoCD.append(b);
     }
     for (int i = 0; i < optJyoCD.size(); ++i)
@@ -383,25 +376,26 @@ void frmBangumi::SetControlsEnabled(bool enabled) {
 }
 
 void frmBangumi::cmdYomikomi_Click(int index) {
+    // The detail buttons stay off while the screen opens, and come back whatever happens.
     for (int i = 1; i <= kRows; ++i)
         cmdYomikomi[i]->setEnabled(false);
-    Guard(QStringLiteral("frmBangumi.cmdYomikomi_Click"), [&] {
-        // A screen still at work closes when it is done; the new one opens on the next click.
-        if (QWidget* analysis = FindForm(form::frmBunseki); analysis && !analysis->close())
-            return;
-        const int at = index - 1 + VScroll1->value();
-        if (at < 0 || at >= mRaceList.size())
-            return;
-        const RaceListRec& r = mRaceList[at];
-        gKaijyoNo = r.JyoCD;
-        gKaijyoName = r.JyoName;
-        gRaceNo = r.RaceNum;
-        gShimekiriTime = r.ShimekiriAt.isEmpty() ? QString() : r.ShimekiriAt + QStringLiteral("00");
-        if (!gKaijyoNo.isEmpty() && !gRaceNo.isEmpty())
-            ShowForm(form::frmBunseki);
+    const auto enable = qScopeGuard([this] {
+        for (int i = 1; i <= kRows; ++i)
+            cmdYomikomi[i]->setEnabled(true);
     });
-    for (int i = 1; i <= kRows; ++i)
-        cmdYomikomi[i]->setEnabled(true);
+    // A screen still at work closes when it is done; the new one opens on the next click.
+    if (QWidget* analysis = FindForm(form::frmBunseki); analysis && !analysis->close())
+        return;
+    const int at = index - 1 + VScroll1->value();
+    if (at < 0 || at >= mRaceList.size())
+        return;
+    const RaceListRec& r = mRaceList[at];
+    gKaijyoNo = r.JyoCD;
+    gKaijyoName = r.JyoName;
+    gRaceNo = r.RaceNum;
+    gShimekiriTime = r.ShimekiriAt.isEmpty() ? QString() : r.ShimekiriAt + QStringLiteral("00");
+    if (!gKaijyoNo.isEmpty() && !gRaceNo.isEmpty())
+        ShowForm(form::frmBunseki);
 }
 
 void frmBangumi::runImport(const std::function<void()>& body) {
@@ -425,35 +419,31 @@ void frmBangumi::closeEvent(QCloseEvent* e) {
 }
 
 void frmBangumi::cmdYSCH_Click() {
-    Guard(QStringLiteral("frmBangumi.cmdYSCH_Click"), [this] {
-        if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
+    if (MsgBox(QStringLiteral("年間スケジュールを取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
+        return;
+    runImport([this] {
+        if (!ImportYearSchedule(*JVLink1, *this))
             return;
-        runImport([this] {
-            if (!ImportYearSchedule(*JVLink1, *this))
-                return;
-            LoadKaisaibiList();
-            LoadJyoOptions();
-            LoadRaceList();
-            ShowRaceList();
-        });
+        LoadKaisaibiList();
+        LoadJyoOptions();
+        LoadRaceList();
+        ShowRaceList();
     });
 }
 
 void frmBangumi::cmdSaishin_Click() {
-    Guard(QStringLiteral("frmBangumi.cmdSaishin_Click"), [this] {
-        if (gKaisaibi.isEmpty()) {
-            MsgBox(QStringLiteral("年間スケジュールを先に取得してください。"), vbOKOnly | vbInformation, kMessageTitle);
+    if (gKaisaibi.isEmpty()) {
+        MsgBox(QStringLiteral("年間スケジュールを先に取得してください。"), vbOKOnly | vbInformation, kMessageTitle);
+        return;
+    }
+    if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
+        return;
+    runImport([this] {
+        if (!ImportMeetingDay(*JVLink1, *this, gKaisaibi, chkOddsGet->isChecked(), chkJKOddsGet->isChecked()))
             return;
-        }
-        if (MsgBox(QStringLiteral("最新情報を取得しますか"), vbYesNo | vbQuestion, kMessageTitle) != vbYes)
-            return;
-        runImport([this] {
-            if (!ImportMeetingDay(*JVLink1, *this, gKaisaibi, chkOddsGet->isChecked(), chkJKOddsGet->isChecked()))
-                return;
-            LoadJyoOptions();
-            LoadRaceList();
-            ShowRaceList();
-        });
+        LoadJyoOptions();
+        LoadRaceList();
+        ShowRaceList();
     });
 }
 

@@ -6,6 +6,7 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 #include "timeseries/JKOddsGrid.h"
 #include "timeseries/JKSearch.h"
@@ -44,7 +45,7 @@ frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
     cmdHyoji = NewButton(this, QStringLiteral("cmdHyoji"), QStringLiteral("データ表示"), {3360, 300, 1500, 450});
     cmdJyken = NewButton(this, QStringLiteral("cmdJyken"), QStringLiteral("候補馬抽出"), {5000, 300, 1500, 450});
     connect(cmdHyoji, &QPushButton::clicked, this, [this] { cmdHyoji_Click(); });
-    connect(cmdJyken, &QPushButton::clicked, this, [this] { cmdJyken_Click(); });
+    OnClicked(cmdJyken, QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [this] { cmdJyken_Click(); });
 
     flxJKOddsData = Named(new QTableView(this), QStringLiteral("flxJKOddsData"));
     flxJKOddsData->verticalHeader()->hide();
@@ -123,9 +124,7 @@ void frmJKDataSearch::cmdHyoji_Click() {
     flxJKOddsData->setUpdatesEnabled(true);
 }
 
-void frmJKDataSearch::cmdJyken_Click() {
-    Guard(QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [] { RunCommand(command::frmKohoUmaJyoken); });
-}
+void frmJKDataSearch::cmdJyken_Click() { RunCommand(command::frmKohoUmaJyoken); }
 
 void frmJKDataSearch::closeEvent(QCloseEvent* event) {
     EnableMainForms();

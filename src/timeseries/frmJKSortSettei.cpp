@@ -2,6 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 #include "timeseries/JKOddsData.h"
 
@@ -40,10 +41,8 @@ frmJKSortSettei::frmJKSortSettei(QWidget* parent) : QDialog(parent) {
     }
     cmdSetei = NewButton(this, QStringLiteral("cmdSetei"), QStringLiteral("設定"), {1020, 1740, 1200, 450});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {2400, 1740, 1200, 450});
-    connect(cmdSetei, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmJKSortSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); }); });
-    connect(cmdClose, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmJKSortSettei.cmdClose_Click"), [this] { cmdClose_Click(); }); });
+    OnClicked(cmdSetei, QStringLiteral("frmJKSortSettei.cmdSetei_Click"), [this] { cmdSetei_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmJKSortSettei.cmdClose_Click"), [this] { cmdClose_Click(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();

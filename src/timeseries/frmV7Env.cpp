@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "shell/Forms.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QComboBox>
@@ -67,9 +68,7 @@ void frmV7Env::createControls() {
     for (int k = 0; k < 2; ++k) {
         cboV7_3_Kbn[size_t(k)] =
             NewOption(fraV7_3, QStringLiteral("cboV7_3_Kbn_%1").arg(k), options[k], {optionLeft[k], 390, 2400, kListHeight});
-        connect(cboV7_3_Kbn[size_t(k)], &QRadioButton::clicked, this, [this, k] {
-            Guard(QStringLiteral("frmV7Env.cboV7_3_Kbn_Click"), [&] { cboV7_3_Kbn_Click(k); });
-        });
+        OnClicked(cboV7_3_Kbn[size_t(k)], QStringLiteral("frmV7Env.cboV7_3_Kbn_Click"), [this, k] { cboV7_3_Kbn_Click(k); });
     }
     for (int i = 1; i <= kV7Races; ++i) {
         const int top = kRowTop + kRowStep * (i - 1);
@@ -92,11 +91,9 @@ void frmV7Env::createControls() {
     cmdSetei->setAutoDefault(false);
     cmdClose->setAutoDefault(false);
     cmdInit->setAutoDefault(false);
-    connect(cmdSetei, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmV7Env.cmdSetei_Click"), [this] { cmdSetei_Click(); }); });
-    connect(cmdInit, &QPushButton::clicked, this, [this] { cmdInit_Click(); });
-    connect(cmdClose, &QPushButton::clicked, this,
-            [this] { Guard(QStringLiteral("frmV7Env.cmdClose_Click"), [this] { cmdClose_Click(); }); });
+    OnClicked(cmdSetei, QStringLiteral("frmV7Env.cmdSetei_Click"), [this] { cmdSetei_Click(); });
+    OnClicked(cmdInit, QStringLiteral("frmV7Env.cmdInit_Click"), [this] { cmdInit_Click(); });
+    OnClicked(cmdClose, QStringLiteral("frmV7Env.cmdClose_Click"), [this] { cmdClose_Click(); });
 }
 
 void frmV7Env::Form_Load() {

@@ -5,17 +5,20 @@
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
+#include "shell/Handlers.h"
 #include "shell/ReportError.h"
 #include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -80,6 +83,31 @@ TEST(ReportErrorTest, GuardSkipsTheRestOfTheBodyAndReportsOnce) {
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：handler\r")));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー内容：disk gone\r")));
     EXPECT_TRUE(Guard(QStringLiteral("handler"), [] {}));
+    EXPECT_EQ(boxes.shown().size(), 1u);
+}
+
+TEST(ReportErrorTest, AHandlerRunsUnderTheGuardWithTheSignalsArgumentsItTakes) {
+    ScriptedMsgBox boxes;
+    QPushButton button;
+    QStringList ran;
+    OnClicked(&button, QStringLiteral("frmX.cmdY_Click"), [&] {
+        ran << QStringLiteral("first");
+        throw std::runtime_error("disk gone");
+    });
+    // A later handler of the same click runs although the first one failed.
+    OnClicked(&button, QStringLiteral("frmX.cmdY_Click"), [&] { ran << QStringLiteral("second"); });
+    boxes.expect();
+    button.click();
+    EXPECT_EQ(ran, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：frmX.cmdY_Click\r")));
+
+    QComboBox list;
+    list.addItems({QStringLiteral("a"), QStringLiteral("b")});
+    int chosen = -1;
+    On(&list, qOverload<int>(&QComboBox::activated), QStringLiteral("frmX.cboZ_Click"), [&](int index) { chosen = index; });
+    emit list.activated(1);
+    EXPECT_EQ(chosen, 1);
     EXPECT_EQ(boxes.shown().size(), 1u);
 }
 
