@@ -2,6 +2,7 @@
 
 #include "analysis/BunsekiParts.h"
 #include "analysis/RaceKey.h"
+#include "platform/ui/Kit.h"
 #include "timeseries/JKOddsData.h"
 
 #include <QVector>
@@ -11,13 +12,6 @@
 #include <memory>
 #include <vector>
 
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class QTableView;
 class QTimer;
 class QToolButton;

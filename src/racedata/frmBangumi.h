@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/Kit.h"
 #include "racedata/JVMessage.h"
 #include "racedata/RaceList.h"
 
@@ -8,13 +9,7 @@
 #include <array>
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QFrame;
-class QGroupBox;
-class QLabel;
 class QProgressBar;
-class QPushButton;
 class QScrollBar;
 class QTimer;
 
