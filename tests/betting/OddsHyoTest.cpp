@@ -1,4 +1,5 @@
 #include "betting/OddsHyo.h"
+#include "platform/num/Money.h"
 
 #include "tests/betting/BettingFixture.h"
 #include "tests/support/Fixtures.h"
@@ -273,3 +274,24 @@ TEST_F(OddsHyoTest, ALoadAfterNewMarksOrPayoutsShowsThem) {
     for (const OddsHyoRec& r : gOddsHyo)
         EXPECT_EQ(r.HaraiTanka, r.Kaime == QLatin1String("02") ? QStringLiteral("950") : QStringLiteral("0")) << r.Kaime.toStdString();
 }
+
+namespace koravel {
+namespace {
+
+// The odds text made from whole tenths is the text Money gives the same value:
+// the allocation reads these texts back as its odds.
+TEST(OddsTextTest, IsMoneysTextOfTheSameOdds) {
+    for (qint64 tenths = 1; tenths <= 99999 * 10; ++tenths) {
+        const double v = double(tenths) / 10;
+        const std::optional<Money> m = Money::FromDouble(v);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(OddsText(v), m->toString()) << v;
+    }
+    for (double v : {0.05, 1.25, 12.34, 123.456, 0.0001})
+        EXPECT_EQ(OddsText(v), Money::FromDouble(v)->toString()) << v;
+    for (double v : {0.0, -1.0})
+        EXPECT_EQ(OddsText(v), QStringLiteral("0")) << v;
+}
+
+}  // namespace
+}  // namespace koravel
