@@ -277,6 +277,10 @@ TEST_F(DatabaseTest, TextAndRealReadAsStrAndValueDo) {
         ++rows;
         EXPECT_EQ(rs.text(0), rs.str(0));
         EXPECT_EQ(rs.real(0), rs.value(0).toDouble());
+        // Only a value stored as a real is one: the text "4.25" and the integer 7 are not.
+        double real = -1;
+        EXPECT_EQ(rs.realValue(0, real), rs.value(0).typeId() == QMetaType::Double);
+        EXPECT_EQ(real, rs.value(0).typeId() == QMetaType::Double ? rs.value(0).toDouble() : -1);
     }
     EXPECT_EQ(rows, 6);
 }

@@ -241,6 +241,13 @@ bool Recordset::utf8(int column, QByteArrayView& out) const {
     return true;
 }
 
+bool Recordset::realValue(int column, double& out) const {
+    if (!stmt_ || done_ || sqlite3_column_type(stmt_, column) != SQLITE_FLOAT)
+        return false;
+    out = sqlite3_column_double(stmt_, column);
+    return true;
+}
+
 double Recordset::real(int column) const {
     if (!stmt_ || done_)
         return value(column).toDouble();

@@ -41,6 +41,8 @@ public:
     // The UTF-8 bytes of a text value as stored, valid until the next row; false
     // for a value that is not text.
     bool utf8(int column, QByteArrayView& out) const;
+    // A value stored as a floating-point number; false for any other kind of value.
+    bool realValue(int column, double& out) const;
     bool isNull(const QString& column) const;
     int columnCount() const;
     QString columnName(int column) const;
