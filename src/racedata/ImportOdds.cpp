@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace koravel {
 
@@ -39,8 +42,10 @@ const OddsLayout kSanrenpuku{"7", 816, 41, 15, 3, 2, 6, INT_MAX};
 const OddsLayout kSanrentan{"8", 4896, 41, 17, 3, 2, 7, INT_MAX};
 
 struct OddsEntry {
-    QString kaime;
+    std::string kaime;  // ASCII digits
     double odds1;
+
+    QString kaimeText() const { return QString::fromLatin1(kaime.data(), qsizetype(kaime.size())); }
 };
 
 // The stored entries of one bet type: the combination code (two digits per
@@ -64,20 +69,21 @@ std::vector<OddsEntry> parseOdds(const QByteArray& rec, const OddsLayout& l) {
                 n[k] = GetFieldLng(rec, b + l.numberLen * k, l.numberLen);
             twoDigits = twoDigits && n[k] >= 0 && n[k] < 100;
         }
-        QString kaime;
+        std::string kaime;
         if (twoDigits) {
-            QChar d[6];
+            char d[6];
             for (int k = 0; k < l.numbers; ++k) {
-                d[2 * k] = QChar(u'0' + n[k] / 10);
-                d[2 * k + 1] = QChar(u'0' + n[k] % 10);
+                d[2 * k] = char('0' + n[k] / 10);
+                d[2 * k + 1] = char('0' + n[k] % 10);
             }
-            kaime = QString(d, 2 * l.numbers);
+            kaime.assign(d, size_t(2 * l.numbers));
         } else {
             for (int k = 0; k < l.numbers; ++k)
-                kaime += l.numberLen == 2 && n[k] >= 0 && n[k] < 100 ? Digits(n[k], 2) : QString::number(n[k]);
+                kaime += (l.numberLen == 2 && n[k] >= 0 && n[k] < 100 ? Digits(n[k], 2) : QString::number(n[k]))
+                             .toStdString();
         }
         const std::int32_t odds = GetFieldOdds(rec, b + l.numberLen * l.numbers, l.oddsLen);
-        out.push_back({kaime, odds / 10.0});
+        out.push_back({std::move(kaime), odds / 10.0});
     }
     return out;
 }
@@ -97,15 +103,12 @@ const QString kInsertJKOdds =
 // The real-time odds read of one race that replaces all of its odds (nullptr: none runs).
 OddsReplace* gReplacing = nullptr;
 
-// A stored value that equals the double the import would write.
-bool sameReal(const QVariant& stored, double value) {
-    return stored.typeId() == QMetaType::Double && stored.toDouble() == value;
-}
-
 // The record's entries of one bet type replace the rows an earlier record of
 // the race left, so the odds agree with the runners' odds the last O1 wrote:
 // a row whose odds are the same stays as it is, a changed one is updated in
 // place, a new one inserted, and a combination the record no longer has is deleted.
+// The stored rows and the entries are matched by walking both in the order of
+// the key's text, the order the odds' key gives the rows already.
 void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, const std::vector<OddsEntry>& entries,
                bool yieldEachRow = false) {
     if (entries.empty())
@@ -116,20 +119,51 @@ void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, cons
         gReplacing->written(key);
 
     struct Stored {
-        qsizetype at;  // -1: a combination this record inserted
-        bool seen;     // an entry of the record had it
+        std::string kaime;
+        bool same;   // stored as the import writes an unchanged entry: odds1 equal, odds2 0, both real
+        double odds1;
+        bool seen;   // an entry of the record had it
     };
-    std::vector<std::pair<QVariant, QVariant>> values;
-    QStringList kaimes;
-    QHash<QString, Stored> stored;
+    std::vector<Stored> stored;
     {
         Recordset rs = DB().query(kStoredOdds, key);
         while (rs.next()) {
-            stored.insert(rs.text(0), {kaimes.size(), false});
-            kaimes << rs.text(0);
-            values.emplace_back(rs.value(1), rs.value(2));
+            QByteArrayView text;
+            double odds1 = 0, odds2 = 0;
+            const bool real = rs.realValue(1, odds1) && rs.realValue(2, odds2) && odds2 == 0.0;
+            stored.push_back({rs.utf8(0, text) ? std::string(text.data(), size_t(text.size())) : rs.text(0).toStdString(),
+                              real, odds1, false});
         }
     }
+    const auto byKaime = [](const Stored& a, const Stored& b) { return a.kaime < b.kaime; };
+    if (!std::is_sorted(stored.begin(), stored.end(), byKaime))
+        std::sort(stored.begin(), stored.end(), byKaime);
+
+    // Entries by their combination, the record's order kept among equal ones.
+    std::vector<std::uint32_t> order(entries.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const auto entryLess = [&](std::uint32_t a, std::uint32_t b) { return entries[a].kaime < entries[b].kaime; };
+    if (!std::is_sorted(order.begin(), order.end(), entryLess))
+        std::stable_sort(order.begin(), order.end(), entryLess);
+
+    constexpr std::int64_t kRepeat = -2, kNew = -1;  // else the stored row's position
+    std::vector<std::int64_t> match(entries.size(), kNew);
+    size_t at = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const std::string& kaime = entries[order[i]].kaime;
+        if (i > 0 && kaime == entries[order[i - 1]].kaime) {
+            match[order[i]] = kRepeat;  // the first entry of a combination counts
+            continue;
+        }
+        while (at < stored.size() && stored[at].kaime < kaime)
+            ++at;
+        if (at < stored.size() && stored[at].kaime == kaime) {
+            match[order[i]] = std::int64_t(at);
+            stored[at++].seen = true;
+        }
+    }
+
     QVariantList insert = key + QVariantList{QString(), 0.0, 0.0};
     QVariantList update = QVariantList{0.0, 0.0} + key + QVariantList{QString()};
     const auto write = [&](bool exists) {
@@ -137,29 +171,23 @@ void writeOdds(RecordWrites& w, const QByteArray& rec, const OddsLayout& l, cons
         if (w.exec(exists ? kUpdateOdds : kInsertOdds, exists ? update : insert) == 0)
             w.exec(exists ? kInsertOdds : kUpdateOdds, exists ? insert : update);
     };
-    for (const OddsEntry& e : entries) {
-        auto it = stored.find(e.kaime);
-        if (it != stored.end() && it->seen)
-            continue;  // the first entry of a combination counts
-        insert[4] = update[6] = e.kaime;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const OddsEntry& e = entries[i];
+        const std::int64_t m = match[i];
+        if (m == kRepeat)
+            continue;
+        if (m >= 0 && stored[size_t(m)].same && stored[size_t(m)].odds1 == e.odds1)
+            continue;
+        insert[4] = update[6] = e.kaimeText();
         insert[5] = update[0] = e.odds1;
-        if (it == stored.end()) {
-            stored.insert(e.kaime, {-1, true});
-            write(false);
-        } else {
-            it->seen = true;
-            const auto& [odds1, odds2] = values[size_t(it->at)];
-            if (sameReal(odds1, e.odds1) && sameReal(odds2, 0.0))
-                continue;
-            write(true);
-        }
+        write(m >= 0);
         if (yieldEachRow)
             w.yield();
     }
     QVariantList gone = key + QVariantList{QString()};
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
-        if (!it->seen) {
-            gone[4] = it.key();
+    for (const Stored& row : stored)
+        if (!row.seen) {
+            gone[4] = QString::fromStdString(row.kaime);
             w.exec(kDeleteOdds, gone);
         }
 }
@@ -198,19 +226,27 @@ void OddsReplace::finish() {
         return;
     opened_ = false;
     // The bet types the read wrote no row of: their rows of an earlier read go.
-    QString sql = QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ?");
-    QVariantList args = race_;
-    if (!types_.isEmpty()) {
-        QStringList marks;
-        for (const QString& t : types_) {
-            marks << QStringLiteral("?");
-            args << t;
-        }
-        sql += QStringLiteral(" AND shubetu NOT IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    // The race's stored types are found one look-up on the odds' key each.
+    static const QString nextType =
+        QStringLiteral("SELECT shubetu FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu > ? "
+                       "ORDER BY shubetu LIMIT 1");
+    static const QString deleteType =
+        QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ?");
+    QVariantList args = race_ + QVariantList{QString()};
+    QVariantList gone;
+    for (QVariant type; (type = DB().scalar(nextType, args)).isValid();) {
+        if (!types_.contains(type.toString()))
+            gone << type;
+        args[3] = type;
     }
+    if (gone.isEmpty())
+        return;
     RunImportDeletes([&] {
         RecordWrites w;
-        w.exec(sql, args);
+        for (const QVariant& type : gone) {
+            args[3] = type;
+            w.exec(deleteType, args);
+        }
         w.commit();
     });
 }
@@ -307,7 +343,7 @@ void ImportJKO1(const QByteArray& rec, JVMessage* label) {
     for (const auto* group : {&win, &place}) {
         row[3] = QString::fromLatin1(group == &win ? kWin.shubetu : kPlace.shubetu);
         for (const OddsEntry& e : *group) {
-            row[4] = e.kaime;
+            row[4] = e.kaimeText();
             row[6] = e.odds1;
             w.exec(kInsertJKOdds, row);
             w.yield();

@@ -17,6 +17,10 @@ constexpr int kYieldMs = 20;
 // it holds this many pages instead of every thousand: each copy syncs the disk
 // twice, and a page written again meanwhile is copied once.
 constexpr int kReadCheckpointPages = 65536;
+// The page cache while an import runs, in KiB: the odds a real-time read
+// compares with were written moments before, and pages still cached are not
+// read and decrypted again.
+constexpr int kImportCacheKiB = 65536;
 
 }  // namespace
 
@@ -30,7 +34,8 @@ struct Batch {
 
 struct Hold {
     int depth = 0;            // ImportHold objects alive
-    QVariant checkpointPages;  // the connection's own setting
+    QVariant checkpointPages;  // the connection's own settings
+    QVariant cacheSize;
 };
 
 Hold& hold() {
@@ -66,7 +71,9 @@ ImportHold::ImportHold() {
         return;
     try {
         h.checkpointPages = gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint"));
+        h.cacheSize = gDB->scalar(QStringLiteral("PRAGMA cache_size"));
         gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(kReadCheckpointPages));
+        gDB->execute(QStringLiteral("PRAGMA cache_size = -%1").arg(kImportCacheKiB));
     } catch (...) {
         --h.depth;
         throw;
@@ -78,10 +85,13 @@ ImportHold::~ImportHold() {
     if (--h.depth > 0)
         return;
     const QVariant pages = std::exchange(h.checkpointPages, QVariant());
+    const QVariant cache = std::exchange(h.cacheSize, QVariant());
     if (!pages.isValid() || !gDB || !gDB->isOpen())
         return;
     try {
         gDB->scalar(QStringLiteral("PRAGMA wal_autocheckpoint = %1").arg(pages.toLongLong()));
+        if (cache.isValid())
+            gDB->execute(QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
         // What the import left in the log goes into the database now, not at some later write.
         if (!gDB->inTransaction())
             gDB->scalar(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));

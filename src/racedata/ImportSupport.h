@@ -41,8 +41,8 @@ private:
 };
 
 // While one is alive (a command's downloads, or one read) the log of written
-// pages is copied into the database less often; the connection's own setting
-// comes back when the last one ends, failed or not.
+// pages is copied into the database less often and more pages stay cached; the
+// connection's own settings come back when the last one ends, failed or not.
 class ImportHold {
 public:
     ImportHold();

@@ -161,6 +161,22 @@ TEST_F(ImportOddsTest, LaterRecordOfARaceReplacesItsBetTypesSoOddsAndRunnersAgre
     EXPECT_EQ(Count(QStringLiteral("odds WHERE raceNo = '12'")), 1);
 }
 
+TEST_F(ImportOddsTest, ARecordOutOfOrderOrWithACombinationTwiceIsMatchedToTheStoredRows) {
+    for (const char* row : {"'0102', 12.3, 0", "'0103', 5.0, 0", "'0105', 9.9, 0", "'0107', 3.3, 0"})
+        DB().execute(QStringLiteral("INSERT INTO odds VALUES ('20080525', '05', '11', '4', %1)").arg(QLatin1String(row)));
+    // 0104 new, 0103 twice (the first counts), 0102 and 0107 the same, 0105 gone.
+    sim::JVRecordBuilder b = RaceRecord("O2", 2042);
+    const char* entries[] = {"0107000033", "0103000077", "0104000444", "0102000123", "0103000888"};
+    for (int i = 0; i < 5; ++i)
+        b.str(41 + 13 * i, 10, entries[i]);
+    const qint64 before = Changes();
+    ImportO2(b, nullptr);
+    EXPECT_EQ(Rows(QStringLiteral("SELECT kaime, odds1 FROM odds WHERE shubetu = '4' ORDER BY kaime")),
+              (QList<QStringList>{{"0102", "12.3"}, {"0103", "7.7"}, {"0104", "44.4"}, {"0107", "3.3"}}));
+    // The unchanged rows are not written: one update, one insert, one delete.
+    EXPECT_EQ(Changes() - before, 3);
+}
+
 TEST_F(ImportOddsTest, TrifectaRecordOfEighteenRunnersGives4896Rows) {
     sim::JVRecordBuilder b = RaceRecord("O6", 83285);
     int i = 0;
@@ -219,7 +235,7 @@ TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
         bool opened, fails;
         QList<QStringList> rows;
     } cases[] = {
-        {"the read wrote win odds only: the race's trifecta rows go", true, false, replaced},
+        {"the read wrote win odds only: the race's quinella and trifecta rows go", true, false, replaced},
         {"a failure part way: what was read still replaces the race's odds", true, true, replaced},
         {"the read never opened: nothing goes",
          false,
@@ -227,6 +243,7 @@ TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
          {{"05", "11", "1", "01", "12.3", "0"},
           {"05", "11", "1", "02", "4.5", "0"},
           {"05", "11", "1", "03", "7", "1.5"},
+          {"05", "11", "4", "0102", "20", "0"},
           {"05", "11", "8", "010203", "99.9", "0"},
           {"05", "12", "8", "010203", "88.8", "0"}}},
     };
@@ -234,7 +251,8 @@ TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
         SCOPED_TRACE(c.what);
         DB().execute(QStringLiteral("DELETE FROM odds"));
         for (const char* row : {"('05', '11', '1', '01', 12.3, 0)", "('05', '11', '1', '02', 4.5, 0)",
-                                "('05', '11', '1', '03', 7, 1.5)", "('05', '11', '8', '010203', 99.9, 0)",
+                                "('05', '11', '1', '03', 7, 1.5)", "('05', '11', '4', '0102', 20, 0)",
+                                "('05', '11', '8', '010203', 99.9, 0)",
                                 "('05', '12', '8', '010203', 88.8, 0)"})
             DB().execute(QStringLiteral("INSERT INTO odds VALUES ('20080525', ") + QLatin1String(row).mid(1));
         try {
