@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace koravel {
 
@@ -127,15 +128,22 @@ public:
         std::uint64_t key = 0;
         for (int i = 0; i < 3; ++i)
             key = key << 16 | (i < n ? m[i].unicode() : 0u);
+        if (last_ < keys_.size() && keys_[last_] == key) {  // neighbouring rows often share one
+            id = std::uint32_t(last_);
+            return texts_[last_];
+        }
         auto it = ids_.constFind(key);
         if (it == ids_.constEnd()) {
             it = ids_.insert(key, std::uint32_t(texts_.size()));
-            texts_.push_back(QString(m, n));
+            texts_.push_back(shared(key, m, n));
             keys_.push_back(key);
         }
         id = it.value();
+        last_ = it.value();
         return texts_[it.value()];
     }
+
+    const QString& text(std::uint32_t id) const { return texts_[id]; }
 
     // Rows (by their mark ids) in mark order, equal marks as they stand: a counting sort.
     std::vector<std::uint32_t> order(const std::vector<std::uint32_t>& rowIds) const {
@@ -159,9 +167,22 @@ public:
     }
 
 private:
+    // The same text for a mark in every load, so that a row holding it already keeps it.
+    static QString shared(std::uint64_t key, const QChar* m, int n) {
+        static QHash<std::uint64_t, QString> texts;
+        auto it = texts.constFind(key);
+        if (it == texts.constEnd()) {
+            if (texts.size() >= 4096)  // marks of a damaged table
+                texts.clear();
+            it = texts.insert(key, QString(m, n));
+        }
+        return it.value();
+    }
+
     QHash<std::uint64_t, std::uint32_t> ids_;
     std::vector<QString> texts_;
     std::vector<std::uint64_t> keys_;
+    size_t last_ = SIZE_MAX;  // the id given last
 };
 
 QString symbolOf(QChar code) {
@@ -170,26 +191,6 @@ QString symbolOf(QChar code) {
     if (code >= u'1' && code <= u'7')
         return symbols[code.unicode() - u'1'];
     return QStringLiteral("　");
-}
-
-// Puts row rows[i] at place i.
-void permute(OddsHyo& table, std::vector<std::uint32_t> rows) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i] == i)
-            continue;
-        OddsHyoRec moving = std::move(table[i]);
-        size_t at = i;
-        for (;;) {
-            const size_t from = rows[at];
-            rows[at] = std::uint32_t(at);
-            if (from == i) {
-                table[at] = std::move(moving);
-                break;
-            }
-            table[at] = std::move(table[from]);
-            at = from;
-        }
-    }
 }
 
 // Texts that many rows and loads share, made once by a key of their value. A pool
@@ -212,17 +213,38 @@ private:
     QHash<qint64, QString> texts_;
 };
 
+TextPool& kaimeTexts() {
+    static TextPool pool;
+    return pool;
+}
+
+TextPool& oddsTexts() {
+    static TextPool pool;
+    return pool;
+}
+
+char16_t unitOf(char c) { return char16_t(static_cast<unsigned char>(c)); }
+char16_t unitOf(QChar c) { return c.unicode(); }
+
 // A combination code of plain digits as a number that keeps its length; -1 for any other.
-qint64 codeKey(QByteArrayView b) {
-    if (b.isEmpty() || b.size() > 12)
+template <typename Text>
+qint64 codeKey(const Text& text) {
+    if (text.isEmpty() || text.size() > 12)
         return -1;
     qint64 n = 0;
-    for (char c : b) {
-        if (c < '0' || c > '9')
+    for (const auto c : text) {
+        const char16_t u = unitOf(c);
+        if (u < u'0' || u > u'9')
             return -1;
-        n = n * 10 + (c - '0');
+        n = n * 10 + (u - u'0');
     }
-    return n * 16 + b.size();
+    return n * 16 + text.size();
+}
+
+// The code of a combination key: its number written with the key's count of digits.
+QString keyText(qint64 key) {
+    const int length = int(key % 16);
+    return QStringLiteral("%1").arg(key / 16, length, 10, QLatin1Char('0'));
 }
 
 // Odds held in tenths, the usual case, as that whole number of tenths; -1 for others.
@@ -266,10 +288,58 @@ struct LoadedOdds {
     int shubetu = 0;
     Database::DataStamp stamp;
     bool byKaime = false;
-    std::vector<OddsHyoRec> rows;           // gathered by the load, in its order
-    std::shared_ptr<const OddsRows> index;  // made from them when first asked for
+    // The combinations and odds as the load read them, in its order.
+    struct Read {
+        qint64 key;    // the combination as codeKey() gives it; -1: `code` holds it
+        double odds;
+        QString code;
+    };
+    std::vector<Read> read;
+    std::shared_ptr<const OddsRows> index;  // the rows made from them when first asked for
 };
 LoadedOdds gLoaded;
+
+// A combination's text: the shared one of its key when it is plain digits.
+const QString& kaimeText(qint64 key, const QString& code) {
+    return key >= 0 ? kaimeTexts().of(key, [&] { return keyText(key); }) : code;
+}
+
+// Sets a field to a shared text, kept when the field holds those very characters already.
+void setShared(QString& field, const QString& text) {
+    if (field.constData() != text.constData() || field.size() != text.size())
+        field = text;
+}
+
+// The text is OddsText's of this whole number of tenths above 0: whole odds without
+// leading zeros, then a point and the tenths unless they are 0.
+bool isTenthsText(const QString& text, qint64 tenths) {
+    const qsizetype n = text.size();
+    if (n == 0 || n > 15)
+        return false;
+    const QChar* c = text.constData();
+    qint64 whole = 0;
+    qsizetype i = 0;
+    for (; i < n && c[i] >= u'0' && c[i] <= u'9'; ++i)
+        whole = whole * 10 + (c[i].unicode() - u'0');
+    if (i == 0 || (c[0] == u'0' && i > 1))
+        return false;
+    if (i == n)
+        return whole * 10 == tenths;
+    return i + 2 == n && c[i] == u'.' && c[i + 1] >= u'1' && c[i + 1] <= u'9' &&
+           whole * 10 + (c[i + 1].unicode() - u'0') == tenths;
+}
+
+// Sets the odds as the table shows them, one shared text for odds in tenths; a field
+// showing them already is kept.
+void setOddsText(QString& field, double odds) {
+    const qint64 tenths = odds > 0 ? tenthsOf(odds) : -1;
+    if (tenths > 0 && isTenthsText(field, tenths))
+        return;
+    if (tenths >= 0)
+        setShared(field, oddsTexts().of(tenths, [&] { return OddsText(odds); }));
+    else
+        field = OddsText(odds);
+}
 
 }  // namespace
 
@@ -429,18 +499,33 @@ std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu)
     if (!gLoaded.valid || gLoaded.shubetu != shubetu || !(gLoaded.race == race) || !(DB().dataStamp() == gLoaded.stamp))
         return nullptr;
     if (!gLoaded.index) {
-        std::vector<OddsHyoRec> rows = std::move(gLoaded.rows);
+        // The payouts the load looked up are still those of the database.
+        if (!gExtras.valid || !(gExtras.race == race) || !(gExtras.stamp == gLoaded.stamp))
+            return nullptr;
+        const HaraiRow* payouts = gExtras.harai ? &*gExtras.harai : nullptr;
+        std::vector<OddsHyoRec> rows(gLoaded.read.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const LoadedOdds::Read& read = gLoaded.read[i];
+            OddsHyoRec& r = rows[i];
+            r.Kaime = kaimeText(read.key, read.code);
+            setOddsText(r.Odds1, read.odds);
+            Harai h = LookupHarai(shubetu, r.Kaime, payouts);
+            r.HaraiTanka = std::move(h.HaraiTanka);
+            r.HenkanFlag = std::move(h.HenkanFlag);
+        }
         if (!gLoaded.byKaime)
             std::stable_sort(rows.begin(), rows.end(),
                              [](const OddsHyoRec& a, const OddsHyoRec& b) { return utf8Less(a.Kaime, b.Kaime); });
         gLoaded.index = std::make_shared<const OddsRows>(std::move(rows));
+        gLoaded.read = {};
     }
     return gLoaded.index;
 }
 
 void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {
+    std::vector<LoadedOdds::Read> read = std::move(gLoaded.read);
+    read.clear();
     gLoaded = LoadedOdds();
-    static TextPool kaimeTexts, oddsTexts;
     try {
         Database& db = DB();
         const Database::DataStamp stamp = db.dataStamp();
@@ -461,51 +546,61 @@ void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString
             "SELECT kaime, odds1 FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ? ORDER BY kaime");
         auto rs = db.query(order == QLatin1String("2") ? byOdds : byKaime,
                            {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
-        const QString zero = QStringLiteral("0");
-        MarkTexts markTexts;
-        std::vector<std::uint32_t> markIds;
         const bool byMark = order == QLatin1String("3");
         const bool keep = stamp.settled;
-        // The rows of an earlier load are written over, not made again.
-        size_t n = 0;
+        // First the combinations, odds and marks as read, then the rows in their order.
+        MarkTexts markTexts;
+        std::vector<std::uint32_t> markIds;
+        read.reserve(std::max(read.capacity(), table.size()));
+        markIds.reserve(read.capacity());
         while (rs.next()) {
-            OddsHyoRec& r = n < table.size() ? table[n] : table.emplace_back();
-            ++n;
             QByteArrayView bytes;
-            const qint64 code = rs.utf8(0, bytes) ? codeKey(bytes) : -1;
-            if (code >= 0)
-                r.Kaime = kaimeTexts.of(code, [&] { return QString::fromLatin1(bytes.data(), bytes.size()); });
-            else
-                r.Kaime = rs.text(0);
-            const double odds = rs.real(1);
-            const qint64 tenths = odds > 0 ? tenthsOf(odds) : -1;
-            if (!(odds > 0))
-                r.Odds1 = zero;
-            else if (tenths >= 0)
-                r.Odds1 = oddsTexts.of(tenths, [&] { return OddsText(odds); });
-            else
-                r.Odds1 = OddsText(odds);
-            Harai h = LookupHarai(shubetu, r.Kaime, payouts);
+            const qint64 key = rs.utf8(0, bytes) ? codeKey(bytes) : -1;
+            LoadedOdds::Read& r = read.emplace_back(LoadedOdds::Read{key, rs.real(1), QString()});
+            QChar digits[12];
+            QStringView code;
+            if (key >= 0) {
+                for (qsizetype i = 0; i < bytes.size(); ++i)
+                    digits[i] = QLatin1Char(bytes[i]);
+                code = QStringView(digits, bytes.size());
+            } else {
+                code = r.code = rs.text(0);
+            }
             QChar m[3];
             std::uint32_t id = 0;
-            r.Mark = markTexts.of(m, markCodes(shubetu, r.Kaime, marks, m), id);
-            if (byMark)
-                markIds.push_back(id);
-            r.Sentaku = kSentakuOff;
-            r.Odds2 = QString();
-            r.HaraiTanka = std::move(h.HaraiTanka);
-            r.HenkanFlag = std::move(h.HenkanFlag);
-            if (keep)
-                gLoaded.rows.push_back({QString(), r.Kaime, r.Odds1, QString(), r.HaraiTanka, r.HenkanFlag, QString()});
+            markTexts.of(m, markCodes(shubetu, code, marks, m), id);
+            markIds.push_back(id);
         }
-        table.resize(n);
+        const size_t n = read.size();
+        std::vector<std::uint32_t> rows;
         if (byMark)
-            permute(table, markTexts.order(markIds));
+            rows = markTexts.order(markIds);
+        // The rows of an earlier load are written over, not made again; a text a row
+        // holds already is kept.
+        table.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            const std::uint32_t from = byMark ? rows[i] : std::uint32_t(i);
+            const LoadedOdds::Read& in = read[from];
+            OddsHyoRec& r = table[i];
+            if (in.key < 0)
+                r.Kaime = in.code;
+            else if (codeKey(r.Kaime) != in.key)
+                r.Kaime = kaimeText(in.key, in.code);
+            setOddsText(r.Odds1, in.odds);
+            const Harai h = LookupHarai(shubetu, r.Kaime, payouts);
+            setShared(r.Mark, markTexts.text(markIds[from]));
+            setShared(r.Sentaku, kSentakuOff);
+            if (!r.Odds2.isNull())
+                r.Odds2 = QString();
+            setShared(r.HaraiTanka, h.HaraiTanka);
+            setShared(r.HenkanFlag, h.HenkanFlag);
+        }
         if (keep) {
             gLoaded.race = race;
             gLoaded.shubetu = shubetu;
             gLoaded.stamp = stamp;
             gLoaded.byKaime = order != QLatin1String("2") && !byMark;
+            gLoaded.read = std::move(read);
             gLoaded.valid = true;
         }
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "tests/betting/BettingFixture.h"
 #include "tests/support/Fixtures.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -256,6 +257,53 @@ TEST_F(OddsHyoTest, LinesOfTheView) {
         EXPECT_EQ(QStringList({l.No, l.Sentaku, l.Kaime, l.Odds, l.Haraimodoshi, l.Mark}),
                   QStringList({c.want.No, c.want.Sentaku, c.want.Kaime, c.want.Odds, c.want.Haraimodoshi, c.want.Mark}));
         EXPECT_EQ(int(l.colour), int(c.want.colour));
+    }
+}
+
+// A load writes over the rows of the one before: every field comes out as a load into
+// an empty table gives it, whatever the rows held.
+TEST_F(OddsHyoTest, ALoadOverTheRowsOfAnotherGivesWhatALoadIntoAnEmptyTableGives) {
+    const auto exec = [](const char* sql) { DB().execute(QLatin1String(sql)); };
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        RaceKey race;
+        int shubetu;
+        const char* order;
+    } steps[] = {
+        {"first load", [] {}, kRaceA, 1, "1"},
+        {"by marks", [] {}, kRaceA, 1, "3"},
+        {"by odds", [] {}, kRaceA, 1, "2"},
+        {"odds swapped between rows", [&] { exec("UPDATE odds SET odds1 = 21 - odds1 WHERE odds1 BETWEEN 1 AND 20"); },
+         kRaceA, 1, "1"},
+        {"odds of hundredths and tenths ending in 0",
+         [&] { exec("UPDATE odds SET odds1 = CASE kaime WHEN '01' THEN 9.55 WHEN '02' THEN 9.5 WHEN '12' THEN 11.5 ELSE odds1 END"); },
+         kRaceA, 1, "1"},
+        {"marks and payouts came", [] {
+             AddYosoMarks(kRaceA, {{"02", "1"}, {"05", "2"}, {"10", "X"}});
+             AddHarai(kRaceA, {{"PayTansyoUmaban1", "10"}, {"PayTansyoPay1", "000000200"}, {"HenkanUma5", "1"}});
+         }, kRaceA, 1, "3"},
+        {"a code that is not plain digits", [] { AddOdds(kRaceA, 1, QStringLiteral("A1"), 4.0); }, kRaceA, 1, "3"},
+        {"another race of fewer rows", [] {}, kRaceB, 1, "1"},
+        {"back to the race, more rows than the table holds", [] {}, kRaceA, 1, "2"},
+        {"another bet type", [] {}, kRaceA, 4, "3"},
+    };
+    addWinOdds(kRaceA);
+    AddOdds(kRaceB, 1, QStringLiteral("03"), 9.5);
+    AddOdds(kRaceA, 4, QStringLiteral("0205"), 30.5);
+    AddOdds(kRaceA, 4, QStringLiteral("0102"), 9.5);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.before();
+        for (OddsHyoRec& r : gOddsHyo)
+            r.Sentaku = kSentakuOn;
+        LoadOddsHyo(gOddsHyo, step.race, step.shubetu, QLatin1String(step.order));
+        OddsHyo fresh;
+        LoadOddsHyo(fresh, step.race, step.shubetu, QLatin1String(step.order));
+        ASSERT_FALSE(fresh.empty());
+        for (QString OddsHyoRec::*field : {&OddsHyoRec::Sentaku, &OddsHyoRec::Kaime, &OddsHyoRec::Odds1, &OddsHyoRec::Odds2,
+                                           &OddsHyoRec::HaraiTanka, &OddsHyoRec::HenkanFlag, &OddsHyoRec::Mark})
+            EXPECT_EQ(column(gOddsHyo, field), column(fresh, field));
     }
 }
 
