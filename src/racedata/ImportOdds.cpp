@@ -294,9 +294,11 @@ void ImportO1(const QByteArray& rec, JVMessage* label) {
     std::stable_sort(ranking.begin(), ranking.end(),
                      [&](const Slot& a, const Slot& b) { return rankKey(a) < rankKey(b); });
 
+    // A runner whose odds and popularity stand is not written again.
     static const QString updateRunner =
-        QStringLiteral("UPDATE UMA_RACE SET Odds = ?, Ninki = ? "
-                       "WHERE Year = ? AND MonthDay = ? AND JyoCD = ? AND RaceNum = ? AND Umaban = ?");
+        QStringLiteral("UPDATE UMA_RACE SET Odds = ?1, Ninki = ?2 "
+                       "WHERE Year = ?3 AND MonthDay = ?4 AND JyoCD = ?5 AND RaceNum = ?6 AND Umaban = ?7 "
+                       "AND (Odds IS NOT ?1 OR Ninki IS NOT ?2)");
     const JVRaceKey key = GetRaceKey(rec);
     RecordWrites w;
     for (int n = 0; n < 18; ++n)

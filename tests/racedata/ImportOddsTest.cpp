@@ -4,6 +4,7 @@
 #include "racedata/JVImporters.h"
 #include "tests/racedata/ImportFixture.h"
 
+#include <functional>
 #include <stdexcept>
 
 using namespace koravel;
@@ -175,6 +176,26 @@ TEST_F(ImportOddsTest, ARecordOutOfOrderOrWithACombinationTwiceIsMatchedToTheSto
               (QList<QStringList>{{"0102", "12.3"}, {"0103", "7.7"}, {"0104", "44.4"}, {"0107", "3.3"}}));
     // The unchanged rows are not written: one update, one insert, one delete.
     EXPECT_EQ(Changes() - before, 3);
+}
+
+TEST_F(ImportOddsTest, ARecordReadAgainWritesNothing) {
+    SeedRunners({"01", "02", "03"});
+    sim::JVRecordBuilder win = O1({{"01", "0123"}, {"02", "0045"}, {"03", "----"}});
+    win.str(268, 2, "01").str(270, 4, "0011").str(604, 1, "1").str(605, 1, "2").str(606, 5, "00543");
+    const struct {
+        const char* what;
+        std::function<void()> read;
+    } cases[] = {
+        {"win, place and bracket odds with the runners' odds", [&] { ImportO1(win, nullptr); }},
+        {"quinella odds", [] { ImportO2(RaceRecord("O2", 2042).str(41, 10, "0102001234").str(54, 10, "0103002000"), nullptr); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.read();
+        const qint64 before = Changes();
+        c.read();
+        EXPECT_EQ(Changes() - before, 0);
+    }
 }
 
 TEST_F(ImportOddsTest, TrifectaRecordOfEighteenRunnersGives4896Rows) {
