@@ -173,8 +173,8 @@ void ImportSE(const QByteArray& rec, JVMessage* label) {
     if (umaban != QLatin1String("00"))
         w.exec(dropPlaceholder, runnerKey(key, QStringLiteral("00")));
     // Insert, refused when the runner has a row; the update then gives the row this record's values.
-    w.exec(insert, row);
-    w.exec(update, changes);
+    if (w.exec(insert, row) == 0)
+        w.exec(update, changes);
     w.commit();
 }
 
