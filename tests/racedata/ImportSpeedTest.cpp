@@ -66,19 +66,22 @@ TEST_F(ImportSpeedTest, ARepeatedStatementBindsEachRunsOwnValues) {
               }));
 }
 
-TEST_F(ImportSpeedTest, AReadHoldsCheckpointsAndGivesTheSettingBack) {
+TEST_F(ImportSpeedTest, AReadHoldsCheckpointsAndCachesMoreAndGivesTheSettingsBack) {
     RegisterJVImporters();
     gOddsGet = QStringLiteral("1");
     const auto pages = [] { return DB().scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt(); };
+    const auto cache = [] { return DB().scalar(QStringLiteral("PRAGMA cache_size")).toInt(); };
     DB().scalar(QStringLiteral("PRAGMA wal_autocheckpoint = 500"));
+    DB().execute(QStringLiteral("PRAGMA cache_size = -500"));
     TextLabel label;
 
     // Seen while the read runs, then given back: after a read that ends well,
     // and after one an importer's failure ends.
-    int during = 0;
+    int during = 0, cacheDuring = 0;
     ScriptedJVLink ok;
     ok.noteAtFirstRead = [&] {
         during = pages();
+        cacheDuring = cache();
         return QString();
     };
     ok.JVInit("UNKNOWN");
@@ -88,7 +91,9 @@ TEST_F(ImportSpeedTest, AReadHoldsCheckpointsAndGivesTheSettingBack) {
     ASSERT_EQ(ok.JVOpen("RACE", "20080511000000", 1, count, downloads, stamp), 0);
     ReadJVData(ok, label);
     EXPECT_GT(during, 500);
+    EXPECT_LT(cacheDuring, -500);  // a size in KiB, written negative
     EXPECT_EQ(pages(), 500);
+    EXPECT_EQ(cache(), -500);
     EXPECT_EQ(Count(QStringLiteral("RACE")), 1);
 
     SetImporter(QStringLiteral("RA"), 1272, [](const QByteArray&, JVMessage*) { throw std::runtime_error("broken"); });
@@ -98,6 +103,7 @@ TEST_F(ImportSpeedTest, AReadHoldsCheckpointsAndGivesTheSettingBack) {
     ASSERT_EQ(failing.JVOpen("RACE", "20080511000000", 1, count, downloads, stamp), 0);
     EXPECT_THROW(ReadJVData(failing, label), std::runtime_error);
     EXPECT_EQ(pages(), 500);
+    EXPECT_EQ(cache(), -500);
     ClearImporters();
 }
 
