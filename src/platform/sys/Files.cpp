@@ -171,7 +171,12 @@ public:
                               executable ? 0755 : 0644);
         if (fd < 0)
             fail("write", path, errno);
-        writeAll(fd, data, path);
+        try {
+            writeAll(fd, data, path);
+        } catch (...) {
+            ::unlink(native(temp).constData());
+            throw;
+        }
         // The mode asked for, whatever the process's umask took away.
         if (::fchmod(fd, executable ? 0755 : 0644) != 0 || ::fsync(fd) != 0) {
             const int err = errno;
