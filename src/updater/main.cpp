@@ -10,6 +10,7 @@
 #include <QDir>
 
 int main(int argc, char** argv) {
+    koravel::CatchFileSizeSignal();
     QApplication app(argc, argv);
     koravel::InstallWindowServices();
     QApplication::setApplicationName(QStringLiteral("Koravel2vu"));
