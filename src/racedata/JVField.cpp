@@ -154,11 +154,38 @@ bool IsCurrentRace(const QByteArray& rec, bool dayOnly) {
     return true;
 }
 
+namespace {
+
+// The "yyyyMMdd" field at `pos` as "yyyy/MM/dd", empty when it is not a day. Every
+// record shows it, so eight plain digits are read without a date parser.
+QString dayText(const QByteArray& rec, int pos) {
+    if (pos >= 1 && qsizetype(pos) + 7 <= rec.size()) {
+        const char* p = rec.constData() + pos - 1;
+        if (std::all_of(p, p + 8, [](char c) { return c >= '0' && c <= '9'; })) {
+            const auto number = [&](int from, int len) {
+                int n = 0;
+                for (int i = from; i < from + len; ++i)
+                    n = n * 10 + (p[i] - '0');
+                return n;
+            };
+            if (!QDate::isValid(number(0, 4), number(4, 2), number(6, 2)))
+                return QString();
+            QString text = QString::fromLatin1(p, 8);
+            text.insert(6, QLatin1Char('/'));
+            text.insert(4, QLatin1Char('/'));
+            return text;
+        }
+    }
+    const QDateTime day = GetFieldDate(rec, pos, 0);
+    return day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+}  // namespace
+
 void ShowImportCaption(JVMessage* label, const QString& title, const QByteArray& rec, bool dateOnly) {
     if (!label)
         return;
-    const QDateTime day = GetFieldDate(rec, 12, 0);
-    QString text = title + QLatin1Char(' ') + (day.isValid() ? day.toString(QStringLiteral("yyyy/MM/dd")) : QString());
+    QString text = title + QLatin1Char(' ') + dayText(rec, 12);
     if (!dateOnly)
         text += QLatin1Char(':') + GetJyoName(GetFieldStr(rec, 20, 2)) + QLatin1Char(':') +
                 QString::number(GetFieldLng(rec, 26, 2)) + QLatin1Char('R');

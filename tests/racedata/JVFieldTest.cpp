@@ -107,6 +107,18 @@ TEST(JVFieldTest, CaptionNamesDayCourseAndRace) {
     ShowImportCaption(&label, QStringLiteral("天候馬場取得処理中"), rec, true);
     EXPECT_EQ(label.text(), QStringLiteral("天候馬場取得処理中 2008/05/25"));
     ShowImportCaption(nullptr, QStringLiteral("x"), rec);  // no label, nothing shown
+
+    // A day field that is not a date shows no day.
+    const struct {
+        const char* field;
+        const char* shown;
+    } days[] = {{"00010101", "0001/01/01"}, {"20240229", "2024/02/29"}, {"20230229", ""}, {"20081305", ""},
+                {"00000101", ""},           {"2008 525", ""},           {"        ", ""}, {"2008052A", ""}};
+    for (const auto& d : days) {
+        SCOPED_TRACE(d.field);
+        ShowImportCaption(&label, QStringLiteral("t"), JVRecordBuilder("RA", 40).str(12, 8, QLatin1String(d.field)), true);
+        EXPECT_EQ(label.text(), QStringLiteral("t ") + QLatin1String(d.shown));
+    }
 }
 
 TEST(JVFieldTest, CurrentRaceFilter) {
