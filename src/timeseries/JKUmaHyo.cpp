@@ -59,21 +59,27 @@ int digits(QStringView text) { return static_cast<int>(PlainDigits(text, 4)); }
 
 // A horse number: two digits; -1 for anything else.
 int horseNumber(const QString& text) { return text.size() == 2 ? digits(text) : -1; }
+int horseNumber(QByteArrayView utf8) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return utf8.size() == 2 && digit(utf8[0]) && digit(utf8[1]) ? (utf8[0] - '0') * 10 + (utf8[1] - '0') : -1;
+}
 
-// Odds as the import stores them (a Null reads as 0); nothing for a value that is not odds.
-std::optional<Money> oddsValue(const QVariant& v) {
-    if (!v.isValid() || v.isNull())
-        return Money();
-    double d = 0;
-    if (v.typeId() == QMetaType::Double)
-        d = v.toDouble();
-    else if (v.typeId() == QMetaType::LongLong)
-        d = double(v.toLongLong());
-    else
-        return std::nullopt;
+// Odds as the import stores them; nothing for a value that is not odds.
+std::optional<Money> oddsValue(double d) {
     if (!std::isfinite(d) || d < 0 || d > kMaxOdds)
         return std::nullopt;
     return Money::FromDouble(d);
+}
+
+// The same for a stored value of any kind (a Null reads as 0).
+std::optional<Money> oddsValue(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return Money();
+    if (v.typeId() == QMetaType::Double)
+        return oddsValue(v.toDouble());
+    if (v.typeId() == QMetaType::LongLong)
+        return oddsValue(double(v.toLongLong()));
+    return std::nullopt;
 }
 
 Money stored(double value, const QString& umaban) {
@@ -331,15 +337,16 @@ JKUmaHyo MakeJKUmaHyo(const JKRace& race, int hour, int minute, const JKLastTime
         while (rs.next()) {
             const int place = int(rs.real(0));
             const int at = int(rs.real(2));
-            const QString kaime = rs.text(1);
-            const int n = horseNumber(kaime);
+            QByteArrayView code;
+            const int n = rs.utf8(1, code) ? horseNumber(code) : horseNumber(rs.text(1));
             if (n < 1 || n > int(hyo.uma.size())) {
-                skip(QStringLiteral("馬番%1").arg(kaime.trimmed()));
+                skip(QStringLiteral("馬番%1").arg(rs.text(1).trimmed()));
                 continue;
             }
-            const std::optional<Money> odds = oddsValue(rs.value(3));
+            double real = 0;
+            const std::optional<Money> odds = rs.realValue(3, real) ? oddsValue(real) : oddsValue(rs.value(3));
             if (!odds) {
-                skip(QStringLiteral("馬番%1のオッズ").arg(kaime));
+                skip(QStringLiteral("馬番%1のオッズ").arg(rs.text(1)));
                 continue;
             }
             for (int t = 0; t < 3; ++t)
