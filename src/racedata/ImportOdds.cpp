@@ -227,6 +227,8 @@ void OddsReplace::finish() {
     opened_ = false;
     // The bet types the read wrote no row of: their rows of an earlier read go.
     // The race's stored types are found one look-up on the odds' key each.
+    static const QString firstType = QStringLiteral(
+        "SELECT shubetu FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? ORDER BY shubetu LIMIT 1");
     static const QString nextType =
         QStringLiteral("SELECT shubetu FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu > ? "
                        "ORDER BY shubetu LIMIT 1");
@@ -234,8 +236,8 @@ void OddsReplace::finish() {
         QStringLiteral("DELETE FROM odds WHERE kaisaibi = ? AND kaijyoNo = ? AND raceNo = ? AND shubetu = ?");
     QVariantList args = race_ + QVariantList{QString()};
     QVariantList gone;
-    for (QVariant type; (type = DB().scalar(nextType, args)).isValid();) {
-        if (!types_.contains(type.toString()))
+    for (QVariant type = DB().scalar(firstType, race_); type.isValid(); type = DB().scalar(nextType, args)) {
+        if (type.typeId() != QMetaType::QString || !types_.contains(type.toString()))
             gone << type;
         args[3] = type;
     }

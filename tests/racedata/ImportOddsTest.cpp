@@ -256,12 +256,13 @@ TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
         bool opened, fails;
         QList<QStringList> rows;
     } cases[] = {
-        {"the read wrote win odds only: the race's quinella and trifecta rows go", true, false, replaced},
+        {"the read wrote win odds only: the race's other rows go", true, false, replaced},
         {"a failure part way: what was read still replaces the race's odds", true, true, replaced},
         {"the read never opened: nothing goes",
          false,
          false,
-         {{"05", "11", "1", "01", "12.3", "0"},
+         {{"05", "11", "", "01", "1", "0"},
+          {"05", "11", "1", "01", "12.3", "0"},
           {"05", "11", "1", "02", "4.5", "0"},
           {"05", "11", "1", "03", "7", "1.5"},
           {"05", "11", "4", "0102", "20", "0"},
@@ -273,6 +274,7 @@ TEST_F(ImportOddsTest, ARealTimeReadReplacesEveryOddsRowOfItsRace) {
         DB().execute(QStringLiteral("DELETE FROM odds"));
         for (const char* row : {"('05', '11', '1', '01', 12.3, 0)", "('05', '11', '1', '02', 4.5, 0)",
                                 "('05', '11', '1', '03', 7, 1.5)", "('05', '11', '4', '0102', 20, 0)",
+                                "('05', '11', '', '01', 1, 0)",  // a bet type of nothing
                                 "('05', '11', '8', '010203', 99.9, 0)",
                                 "('05', '12', '8', '010203', 88.8, 0)"})
             DB().execute(QStringLiteral("INSERT INTO odds VALUES ('20080525', ") + QLatin1String(row).mid(1));
