@@ -136,21 +136,24 @@ void frmV7Env::cboV7_3_Kbn_Click(int index) {
 }
 
 void frmV7Env::cmdSetei_Click() {
-    const auto store = [](QComboBox* c, const QString& key) {
+    // A list without a choice keeps what was stored.
+    V7Settings s = ReadV7Settings();
+    const auto take = [](QComboBox* c, int& value) {
         if (c->currentIndex() >= 0)
-            SaveSetting(key, QString::number(c->currentIndex()));
+            value = c->currentIndex();
     };
-    SettingsBatch batch;
-    store(cboV7_1_HH, QStringLiteral("cboV7_1_HH"));
-    store(cboV7_1_MM, QStringLiteral("cboV7_1_MM"));
-    SaveSetting(QStringLiteral("cboV7_3_KBN"), cboV7_3_Kbn[1]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    take(cboV7_1_HH, s.firstHour);
+    take(cboV7_1_MM, s.firstMinute);
+    s.mode = cboV7_3_Kbn[1]->isChecked() ? 1 : 0;
     for (int i = 1; i <= kV7Races; ++i) {
-        const QString n = QString::number(i);
-        store(cboV7_3_HH_K0[size_t(i)], QStringLiteral("cboV7_3_HH_K0_") + n);
-        store(cboV7_3_MM_K0[size_t(i)], QStringLiteral("cboV7_3_MM_K0_") + n);
-        store(cboV7_3_HH_K1[size_t(i)], QStringLiteral("cboV7_3_HH_K1_") + n);
-        store(cboV7_3_MM_K1[size_t(i)], QStringLiteral("cboV7_3_MM_K1_") + n);
+        const size_t n = size_t(i - 1);
+        take(cboV7_3_HH_K0[size_t(i)], s.fixedHour[n]);
+        take(cboV7_3_MM_K0[size_t(i)], s.fixedMinute[n]);
+        take(cboV7_3_HH_K1[size_t(i)], s.beforeHour[n]);
+        take(cboV7_3_MM_K1[size_t(i)], s.beforeMinute[n]);
     }
+    SettingsBatch batch;
+    SaveV7Settings(s);
     batch.write();
     accept();
 }
