@@ -134,15 +134,8 @@ KaimeOdds LoadKaimeOdds(const RaceKey& race, int shubetu, KaimeOrder order) {
     const QString& sql = order == KaimeOrder::Kaime ? byKaime : order == KaimeOrder::Odds ? byOdds : byNinki;
     auto rs = DB().query(sql, {race.kaisaibi, race.kaijyoNo, race.raceNo, QString::number(shubetu)});
     std::vector<OddsHyoRec> rows;
-    while (rs.next()) {
-        OddsHyoRec r;
-        r.Kaime = rs.text(0);
-        r.Odds1 = OddsText(rs.real(1));
-        Harai h = LookupHarai(shubetu, r.Kaime, payouts);
-        r.HaraiTanka = std::move(h.HaraiTanka);
-        r.HenkanFlag = std::move(h.HenkanFlag);
-        rows.push_back(std::move(r));
-    }
+    while (rs.next())
+        rows.push_back(WorkListRow(shubetu, rs.text(0), rs.real(1), payouts));
     return KaimeOdds(std::move(rows));
 }
 

@@ -484,6 +484,16 @@ QString OddsText(double v) {
     return fixed ? fixed->toString() : QStringLiteral("0");
 }
 
+OddsHyoRec WorkListRow(int shubetu, const QString& kaime, double odds, const HaraiRow* payouts) {
+    OddsHyoRec r;
+    r.Kaime = kaime;
+    setOddsText(r.Odds1, odds);
+    Harai h = LookupHarai(shubetu, kaime, payouts);
+    r.HaraiTanka = std::move(h.HaraiTanka);
+    r.HenkanFlag = std::move(h.HenkanFlag);
+    return r;
+}
+
 OddsRows::OddsRows(std::vector<OddsHyoRec> rows) : rows_(std::move(rows)) {
     index_.reserve(qsizetype(rows_.size()));
     for (qsizetype i = qsizetype(rows_.size()) - 1; i >= 0; --i)
@@ -503,16 +513,10 @@ std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu)
         if (!gExtras.valid || !(gExtras.race == race) || !(gExtras.stamp == gLoaded.stamp))
             return nullptr;
         const HaraiRow* payouts = gExtras.harai ? &*gExtras.harai : nullptr;
-        std::vector<OddsHyoRec> rows(gLoaded.read.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const LoadedOdds::Read& read = gLoaded.read[i];
-            OddsHyoRec& r = rows[i];
-            r.Kaime = kaimeText(read.key, read.code);
-            setOddsText(r.Odds1, read.odds);
-            Harai h = LookupHarai(shubetu, r.Kaime, payouts);
-            r.HaraiTanka = std::move(h.HaraiTanka);
-            r.HenkanFlag = std::move(h.HenkanFlag);
-        }
+        std::vector<OddsHyoRec> rows;
+        rows.reserve(gLoaded.read.size());
+        for (const LoadedOdds::Read& read : gLoaded.read)
+            rows.push_back(WorkListRow(shubetu, kaimeText(read.key, read.code), read.odds, payouts));
         if (!gLoaded.byKaime)
             std::stable_sort(rows.begin(), rows.end(),
                              [](const OddsHyoRec& a, const OddsHyoRec& b) { return utf8Less(a.Kaime, b.Kaime); });

@@ -74,6 +74,10 @@ QVector<int> BetTypesWithOdds(const RaceKey& race);
 // ten-thousandths without trailing zeros.
 QString OddsText(double odds);
 
+// A row of a work list: the combination, its odds as the tables show them, its payout
+// and refund flag.
+OddsHyoRec WorkListRow(int shubetu, const QString& kaime, double odds, const HaraiRow* payouts);
+
 // One bet type's odds rows of a race as a work list holds them (combination, odds,
 // payout, refund flag), in combination order, with an index of the combinations.
 class OddsRows {
