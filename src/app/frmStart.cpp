@@ -26,7 +26,7 @@ frmStart::frmStart(QWidget* parent)
 
     lblMsg = NewLabel(this, QStringLiteral("lblMsg"), QString(), {240, 3750, 5490, 240});
     lblMsg->setAlignment(Qt::AlignCenter);
-    lblMsg->setFont(UiFont(QStringLiteral("ＭＳ Ｐゴシック"), 9));
+    lblMsg->setFont(UiFont(kPGothic, 9));
     lblMsg->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
