@@ -223,22 +223,11 @@ TextPool& oddsTexts() {
     return pool;
 }
 
-char16_t unitOf(char c) { return char16_t(static_cast<unsigned char>(c)); }
-char16_t unitOf(QChar c) { return c.unicode(); }
-
 // A combination code of plain digits as a number that keeps its length; -1 for any other.
 template <typename Text>
 qint64 codeKey(const Text& text) {
-    if (text.isEmpty() || text.size() > 12)
-        return -1;
-    qint64 n = 0;
-    for (const auto c : text) {
-        const char16_t u = unitOf(c);
-        if (u < u'0' || u > u'9')
-            return -1;
-        n = n * 10 + (u - u'0');
-    }
-    return n * 16 + text.size();
+    const qint64 n = PlainDigits(text, 12);
+    return n < 0 ? -1 : n * 16 + text.size();
 }
 
 // The code of a combination key: its number written with the key's count of digits.

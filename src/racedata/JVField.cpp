@@ -1,6 +1,7 @@
 #include "racedata/JVField.h"
 
 #include "platform/Error.h"
+#include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
 #include "platform/text/Cp932.h"
 #include "racedata/ImportSupport.h"
@@ -160,17 +161,12 @@ namespace {
 // record shows it, so eight plain digits are read without a date parser.
 QString dayText(const QByteArray& rec, int pos) {
     if (pos >= 1 && qsizetype(pos) + 7 <= rec.size()) {
-        const char* p = rec.constData() + pos - 1;
-        if (std::all_of(p, p + 8, [](char c) { return c >= '0' && c <= '9'; })) {
-            const auto number = [&](int from, int len) {
-                int n = 0;
-                for (int i = from; i < from + len; ++i)
-                    n = n * 10 + (p[i] - '0');
-                return n;
-            };
+        const QByteArrayView field(rec.constData() + pos - 1, 8);
+        if (PlainDigits(field, 8) >= 0) {
+            const auto number = [&](int from, int len) { return int(PlainDigits(field.sliced(from, len), len)); };
             if (!QDate::isValid(number(0, 4), number(4, 2), number(6, 2)))
                 return QString();
-            QString text = QString::fromLatin1(p, 8);
+            QString text = QString::fromLatin1(field.data(), 8);
             text.insert(6, QLatin1Char('/'));
             text.insert(4, QLatin1Char('/'));
             return text;

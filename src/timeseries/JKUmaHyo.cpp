@@ -59,10 +59,7 @@ int digits(QStringView text) { return static_cast<int>(PlainDigits(text, 4)); }
 
 // A horse number: two digits; -1 for anything else.
 int horseNumber(const QString& text) { return text.size() == 2 ? digits(text) : -1; }
-int horseNumber(QByteArrayView utf8) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    return utf8.size() == 2 && digit(utf8[0]) && digit(utf8[1]) ? (utf8[0] - '0') * 10 + (utf8[1] - '0') : -1;
-}
+int horseNumber(QByteArrayView utf8) { return utf8.size() == 2 ? int(PlainDigits(utf8, 4)) : -1; }
 
 // Odds as the import stores them; nothing for a value that is not odds.
 std::optional<Money> oddsValue(double d) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -8,18 +9,29 @@
 
 namespace koravel {
 
-// The value of a text of 1 to `maxDigits` ASCII digits (at most 18); -1 for anything else.
-inline qint64 PlainDigits(QStringView text, int maxDigits) {
+namespace detail {
+inline char16_t unitOf(QChar c) { return c.unicode(); }
+inline char16_t unitOf(char c) { return char16_t(static_cast<unsigned char>(c)); }
+
+template <typename Text>
+qint64 plainDigits(Text text, int maxDigits) {
     if (text.isEmpty() || text.size() > maxDigits || maxDigits > 18)
         return -1;
     qint64 n = 0;
-    for (QChar c : text) {
-        if (c < u'0' || c > u'9')
+    for (const auto c : text) {
+        const char16_t u = unitOf(c);
+        if (u < u'0' || u > u'9')
             return -1;
-        n = n * 10 + (c.unicode() - u'0');
+        n = n * 10 + (u - u'0');
     }
     return n;
 }
+}  // namespace detail
+
+// The value of a text of 1 to `maxDigits` ASCII digits (at most 18); -1 for anything else.
+inline qint64 PlainDigits(QStringView text, int maxDigits) { return detail::plainDigits(text, maxDigits); }
+// The same for bytes (Latin-1 or UTF-8 as stored).
+inline qint64 PlainDigits(QByteArrayView bytes, int maxDigits) { return detail::plainDigits(bytes, maxDigits); }
 
 // True for a text of one or more ASCII digits; full-width and other digits are not.
 inline bool AsciiDigits(QStringView text) {
