@@ -77,19 +77,6 @@ extern const QString kMsgKaisyu;    // "調整平均回収率が100%を超える
 // lets window events run). A failure throws and leaves the rows as far as they were set.
 HaibunResult CalcHaibun(KaimeHyo& table, HaibunInputs inputs, const HaibunHooks& hooks);
 
-// One top-up pass of the loss-recovery method: 1 when it raised an amount, else 0.
-short StepRuisonKaishu(KaimeHyo& table, const HaibunInputs& inputs);
-
-// Top-up passes from the table's amounts, with the same result as StepRuisonKaishu run
-// until a pass raises nothing: passes that raise the same rows are taken in one step.
-// Stops early once about `work` rows have been looked at. Throws when an amount passes
-// the range of Money.
-struct TopUpRun {
-    enum End { Ended, Paused, Endless } end = Ended;  // Endless: the rows can never all be satisfied
-    std::int64_t passes = 0;                          // passes run, a last one raising nothing included
-};
-TopUpRun RunRuisonKaishu(KaimeHyo& table, const HaibunInputs& inputs, std::int64_t work);
-
 // True while an allocation of the table runs; no sort, clear or vote may start then.
 bool KaimeHyoBusy(const KaimeHyo& table);
 

@@ -1,4 +1,5 @@
 #include "betting/KaimeHyo.h"
+#include "betting/RuisonKaishu.h"
 
 #include "platform/Error.h"
 
