@@ -1,6 +1,5 @@
 #include "tools/jvgen/JVGen.h"
 
-#include "platform/sys/Clock.h"
 #include "tools/jvgen/Meeting.h"
 #include "tools/jvgen/Records.h"
 #include "tools/sim/JVRecordBuilder.h"
@@ -61,11 +60,6 @@ QList<QByteArray> oddsRecords(const Meeting& m, const Race& race, const OddsBook
 }
 
 }  // namespace
-
-QTime DefaultNow(const QDate& day) {
-    const QDateTime now = Now();
-    return now.date() == day ? QTime(now.time().hour(), now.time().minute()) : QTime(17, 0);
-}
 
 JVGenSummary GenerateJVData(const QString& folder, const JVGenOptions& options) {
     const Meeting m = BuildMeeting(options);

@@ -2,23 +2,12 @@
 
 // jvgen: a demo JV-Data folder for one meeting day, the same for the same seed.
 
-#include <QDate>
+#include "tools/jvgen/Options.h"
+
 #include <QMap>
 #include <QString>
-#include <QTime>
 
 namespace koravel::jvgen {
-
-struct JVGenOptions {
-    QDate day;         // the meeting day
-    quint32 seed = 1;
-    QTime now;         // races whose results are out by then have run; invalid: DefaultNow(day)
-    int courses = 3;   // racecourses racing on the day, 1 to 3
-    int races = 12;    // races per racecourse, 1 to 12
-};
-
-// The current time in Japan when `day` is today, else 17:00.
-QTime DefaultNow(const QDate& day);
 
 // What a folder holds.
 struct JVGenSummary {

@@ -4,7 +4,7 @@
 // the day's races and runners, their odds through the day and the results of
 // the races already run.
 
-#include "tools/jvgen/JVGen.h"
+#include "tools/jvgen/Options.h"
 
 #include <QDate>
 #include <QString>
