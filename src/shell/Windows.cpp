@@ -1,14 +1,22 @@
 #include "shell/Windows.h"
 
+#include "platform/Replaceable.h"
+
 #include <QHash>
 
 namespace koravel {
 
 namespace {
 
-FormWindows*& windows() {
-    static FormWindows* w = nullptr;
-    return w;
+class NoWindows : public FormWindows {
+public:
+    bool openForm(const QString&) override { return false; }
+    void enableMainForms() override {}
+};
+
+FormWindows& windows() {
+    static NoWindows none;
+    return Replaceable<FormWindows>::Use(none);
 }
 
 QHash<QString, FormCommand>& commands() {
@@ -18,14 +26,13 @@ QHash<QString, FormCommand>& commands() {
 
 }  // namespace
 
-void InstallFormWindows(FormWindows* w) { windows() = w; }
+void InstallFormWindows(FormWindows* w) { Replaceable<FormWindows>::Install(w); }
 
-bool OpenForm(const QString& name) { return windows() && windows()->openForm(name); }
+void SetFormWindows(FormWindows* w) { Replaceable<FormWindows>::Set(w); }
 
-void EnableMainForms() {
-    if (windows())
-        windows()->enableMainForms();
-}
+bool OpenForm(const QString& name) { return windows().openForm(name); }
+
+void EnableMainForms() { windows().enableMainForms(); }
 
 void RegisterCommand(const QString& name, FormCommand command) { commands().insert(name, std::move(command)); }
 

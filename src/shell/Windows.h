@@ -7,16 +7,18 @@
 namespace koravel {
 
 // The window registry as the computation reaches it: windows opened by name, the
-// window-enabling rule, and the commands of higher subsystems. The windows' side of
-// the registry (shell/Forms.h) puts itself in place with the first window it registers;
-// until then no window opens.
+// window-enabling rule, and the commands of higher subsystems.
 class FormWindows {
 public:
     virtual ~FormWindows() = default;
     virtual bool openForm(const QString& name) = 0;
     virtual void enableMainForms() = 0;
 };
+// The windows' side of the registry (shell/Forms.h) puts itself in place with the first
+// window it registers; until then no window opens.
 void InstallFormWindows(FormWindows* windows);
+// Replaces the registry (tests); nullptr puts back the one before (in the end the installed one).
+void SetFormWindows(FormWindows* windows);
 
 // Shows the window of that name modeless inside the main window and brings it to the
 // front, making it first when it is not loaded. False for a window nobody registered.
