@@ -2,6 +2,7 @@
 
 #include "maintenance/Compact.h"
 #include "platform/db/Database.h"
+#include "platform/db/KdTables.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/OffThread.h"
 #include "platform/ui/MsgBox.h"
@@ -15,8 +16,6 @@
 namespace koravel {
 
 namespace {
-const QStringList kByDay = {QStringLiteral("kaisaibi")};
-const QStringList kByYearDay = {QStringLiteral("Year"), QStringLiteral("MonthDay")};
 constexpr int kDefaultDays = 20;
 
 std::function<void(const QString&, const QString&)>& deleteDayHook() {
@@ -91,36 +90,24 @@ void deleteOldDays(Database& db, const AgedTable& t, const QString& cutoff) {
 }  // namespace
 
 const QList<AgedTable>& AgedTables() {
-    static const QList<AgedTable> tables = {
-        {QStringLiteral("Kaime"), kByDay},
-        {QStringLiteral("odds"), kByDay},
-        {QStringLiteral("JKOdds"), kByDay},
-        {QStringLiteral("YosoMark"), kByDay},
-        {QStringLiteral("RACE"), kByYearDay},
-        {QStringLiteral("UMA_RACE"), kByYearDay},
-        {QStringLiteral("HARAI"), kByYearDay},
-        {QStringLiteral("HASSOU_JIKOKU_CHANGE"), kByYearDay},
-        {QStringLiteral("HYOSU"), kByYearDay},
-        {QStringLiteral("HYOSU2"), kByYearDay},
-        {QStringLiteral("KISYU_CHANGE"), kByYearDay},
-        {QStringLiteral("MINING"), kByYearDay},
-        {QStringLiteral("RECORD"), kByYearDay},
-        {QStringLiteral("TENKO_BABA"), kByYearDay},
-        {QStringLiteral("TORIKESI_JYOGAI"), kByYearDay},
-    };
+    static const QList<AgedTable> tables = [] {
+        QList<AgedTable> aged;
+        for (const KdTable& t : KdTables())
+            if (!t.dateColumns.isEmpty())
+                aged.append({t.name, t.dateColumns});
+        return aged;
+    }();
     return tables;
 }
 
 const QStringList& DataTables() {
-    static const QStringList tables = {
-        QStringLiteral("Kaime"),      QStringLiteral("odds"),        QStringLiteral("JKOdds"),
-        QStringLiteral("ShushiHyoNew"), QStringLiteral("Zandaka"),   QStringLiteral("YosoMark"),
-        QStringLiteral("SCHEDULE"),   QStringLiteral("RACE"),        QStringLiteral("UMA_RACE"),
-        QStringLiteral("HARAI"),      QStringLiteral("HASSOU_JIKOKU_CHANGE"), QStringLiteral("HYOSU"),
-        QStringLiteral("HYOSU2"),     QStringLiteral("KISYU_CHANGE"), QStringLiteral("KISYU_SEISEKI"),
-        QStringLiteral("MINING"),     QStringLiteral("RECORD"),      QStringLiteral("TENKO_BABA"),
-        QStringLiteral("TORIKESI_JYOGAI"),
-    };
+    static const QStringList tables = [] {
+        QStringList data;
+        for (const KdTable& t : KdTables())
+            if (t.data)
+                data << t.name;
+        return data;
+    }();
     return tables;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/Error.h"
+#include "platform/db/KdTables.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -150,17 +151,6 @@ QVariant columnValue(sqlite3_stmt* stmt, int i) {
     }
 }
 
-// The tables of kd.mdb. A file that holds none of them is not the program's database.
-const QStringList kProgramTables = {
-    QStringLiteral("CODE_TABLE"),  QStringLiteral("LoginInfo"),   QStringLiteral("RACE"),
-    QStringLiteral("UMA_RACE"),    QStringLiteral("HARAI"),       QStringLiteral("HYOSU"),
-    QStringLiteral("HYOSU2"),      QStringLiteral("KISYU_CHANGE"), QStringLiteral("MINING"),
-    QStringLiteral("RECORD"),      QStringLiteral("TORIKESI_JYOGAI"), QStringLiteral("KISYU_SEISEKI"),
-    QStringLiteral("SCHEDULE"),    QStringLiteral("TENKO_BABA"),  QStringLiteral("HASSOU_JIKOKU_CHANGE"),
-    QStringLiteral("odds"),        QStringLiteral("JKOdds"),      QStringLiteral("Kaime"),
-    QStringLiteral("YosoMark"),    QStringLiteral("ShushiHyoNew"), QStringLiteral("Zandaka"),
-};
-
 // A row that breaks a primary or unique key: the one failure a write may pass over.
 bool isKeyViolation(int extended) {
     return extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE ||
@@ -298,9 +288,11 @@ void Database::checkProgramDatabase(const QString& path, const QString& password
         throw Error(kSource, kErrDatabase + SQLITE_NOTADB, messageFor(SQLITE_NOTADB));
     // Reading the schema proves the key, and finds a file cut short.
     Recordset rs = probe.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+    // A file that holds none of the tables of kd.mdb is not the program's database.
     while (rs.next())
-        if (kProgramTables.contains(rs.str(0), Qt::CaseInsensitive))
-            return;
+        for (const KdTable& t : KdTables())
+            if (t.name.compare(rs.str(0), Qt::CaseInsensitive) == 0)
+                return;
     throw Error(kSource, kErrDatabase + SQLITE_NOTADB,
                 QStringLiteral("%1 はこのプログラムのデータベースではありません。").arg(QFileInfo(path).fileName()));
 }
