@@ -8,8 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace koravel;
@@ -57,6 +59,10 @@ int lha(const QStringList& args, const QString& workDir) {
 
 TEST(LzhWriterTest, AnIndependentReaderTestsAndExtractsWhatItWrites) {
     QTemporaryDir dir;
+    // The reader names the member it extracts in its CP932 bytes, which are no UTF-8 name
+    // Qt could remove it by: the folder goes by its bytes.
+    const auto removeAll =
+        qScopeGuard([&] { std::filesystem::remove_all(QFile::encodeName(dir.path()).toStdString()); });
     const QByteArray archive = sample().bytes();
     QFile f(dir.filePath(QStringLiteral("a.lzh")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
