@@ -20,6 +20,7 @@
 #include "betting/OddsHyo.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
+#include "platform/sys/Usage.h"
 #include "shell/Globals.h"
 
 #include <QCoreApplication>
@@ -214,9 +215,16 @@ KaimeHyo allocationRows(const OddsHyo& odds, int scale) {
     return t;
 }
 
+const char kUsage[] =
+    "usage: bench_betting\n"
+    "Times the trifecta odds table of a demo race in its three orders, a trifecta box appended\n"
+    "and allocated, and the allocation by each method, against raw reads.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -6,6 +6,7 @@
 //   seconds S   (the best of five runs of the twelve cases)
 #include "betting/BetTypes.h"
 #include "platform/num/Money.h"
+#include "platform/sys/Usage.h"
 #include "tools/haibun/Haibun.h"
 
 #include <QElapsedTimer>
@@ -43,9 +44,16 @@ const Case kCases[] = {
     {"19998000", "2000", 5, {"1.9", "3.0"}},
 };
 
+const char kUsage[] =
+    "usage: bench_haibun\n"
+    "Times twelve loss-recovery goals from 1 to 20,000,000 yen allocated through haibun's case\n"
+    "runner and checks their amounts.\n";
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     try {
         QJsonArray cases;
         for (const Case& c : kCases) {

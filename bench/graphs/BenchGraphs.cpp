@@ -11,6 +11,7 @@
 #include "bench/support/DemoDay.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
+#include "platform/sys/Usage.h"
 #include "platform/ui/Looks.h"
 #include "shell/Globals.h"
 
@@ -58,9 +59,16 @@ Timing measure(GraphChart& view, const RaceKey& race, int shubetu, int viewIndex
     return t;
 }
 
+const char kUsage[] =
+    "usage: bench_graphs\n"
+    "Times the odds graph of a demo race's trifectas read, laid out and painted at the\n"
+    "window's size.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -15,6 +15,7 @@
 #include "platform/Error.h"
 #include "platform/db/Database.h"
 #include "platform/jvlink/FolderJVLink.h"
+#include "platform/sys/Usage.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVImporters.h"
 #include "shell/Globals.h"
@@ -173,9 +174,16 @@ qint64 total(const QMap<QString, qint64>& m) {
     return n;
 }
 
+const char kUsage[] =
+    "usage: bench_import\n"
+    "Times a full demo meeting day imported through the program's own path against raw inserts,\n"
+    "five runs of each in turns.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -16,6 +16,7 @@
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/Usage.h"
 #include "platform/ui/Modal.h"
 #include "platform/ui/MsgBox.h"
 #include "racedata/frmBangumi.h"
@@ -210,9 +211,16 @@ void fillSettingsFile(Bench& bench) {
         bench.open(c, [&](QWidget& form) { child<QPushButton>(form, c.button)->click(); });
 }
 
+const char kUsage[] =
+    "usage: bench_settings [FOLDER]\n"
+    "Times every window that stores its settings on closing or on OK, the settings file in\n"
+    "FOLDER (default: the system's temporary folder).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

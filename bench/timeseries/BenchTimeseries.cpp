@@ -12,6 +12,7 @@
 #include "bench/support/DemoDay.h"
 #include "platform/Error.h"
 #include "platform/db/Database.h"
+#include "platform/sys/Usage.h"
 #include "shell/Globals.h"
 #include "timeseries/JKUmaHyo.h"
 
@@ -347,9 +348,15 @@ public:
     std::map<std::string, std::vector<double>> times;
 };
 
+const char kUsage[] =
+    "usage: bench_timeseries [--benchmark_... flags of Google Benchmark]\n"
+    "Times the time-series sheet of every race of a demo day against reading the same odds raw.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -14,6 +14,7 @@
 // from a blank page whose memory was given back. Each page is loaded kRuns times.
 // The last line is
 //   longest block M ms   (over every page and run)
+#include "platform/sys/Usage.h"
 #include "platform/web/HeadlessBrowser.h"
 #include "tools/sim/IpatSite.h"
 
@@ -183,9 +184,16 @@ Run load(web::HeadlessBrowser& browser, const QString& url) {
     return run;
 }
 
+const char kUsage[] =
+    "usage: bench_browser\n"
+    "Measures the longest the event loop is held and the peak memory while the headless browser\n"
+    "loads the betting-site fake's pages over TLS.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
     sim::TlsFiles tls;

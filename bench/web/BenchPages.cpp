@@ -5,6 +5,7 @@
 //
 // Each timing is the best of its runs. The last line is
 //   page at the limit parsed S   (seconds)
+#include "platform/sys/Usage.h"
 #include "platform/web/HtmlDocument.h"
 #include "platform/web/HttpExchange.h"
 
@@ -47,9 +48,16 @@ double best(const QString& html, bool& refused) {
     return seconds;
 }
 
+const char kUsage[] =
+    "usage: bench_pages\n"
+    "Times betting-site pages parsed into the document model, at the page limit, at a tenth of\n"
+    "it and hostile.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     struct Page {
         const char* name;

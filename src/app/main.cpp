@@ -3,13 +3,26 @@
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/Usage.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/WindowServices.h"
 #include "racedata/JVImporters.h"
 
 #include <QApplication>
 
+namespace {
+
+const char kUsage[] =
+    "usage: Koravel2\n"
+    "Analyses the races of a meeting day and places bets on the betting site. Takes no\n"
+    "arguments: works in the program folder it lies in (kd.mdb, Koravel2.ini) with the\n"
+    "user's settings in ~/.config/Koravel2/Koravel2.ini.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     koravel::CatchFileSizeSignal();
     QApplication app(argc, argv);
     koravel::InstallWindowServices();

@@ -2,6 +2,7 @@
 #include "platform/archive/Signature.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Process.h"
+#include "platform/sys/Usage.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/WindowServices.h"
 #include "updater/frmKoravel2vu.h"
@@ -9,7 +10,19 @@
 #include <QApplication>
 #include <QDir>
 
+namespace {
+
+const char kUsage[] =
+    "usage: Koravel2vu\n"
+    "The updater of Koravel2, which starts it when a newer version is announced: downloads\n"
+    "the update archive and its signature from the publisher's server, checks them and\n"
+    "installs the update in the program folder it lies in. Takes no arguments.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     koravel::CatchFileSizeSignal();
     QApplication app(argc, argv);
     koravel::InstallWindowServices();

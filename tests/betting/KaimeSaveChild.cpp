@@ -2,16 +2,27 @@
 // writing "begin N" before and "end N" after each store, so that a test can kill it
 // in the middle of one.
 #include "betting/KaimeStore.h"
+#include "platform/sys/Usage.h"
 #include "tests/betting/KaimeTables.h"
 #include "shell/Globals.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
+namespace {
+
+const char kUsage[] =
+    "usage: kaime_save_child DB PASSWORD\n"
+    "Stores two allocation tables of one race in turns until it is killed (a test's child).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: kaime_save_child DB PASSWORD\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     using namespace koravel;

@@ -4,17 +4,29 @@
 #include "ipat/LoginInfo.h"
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Usage.h"
 #include "shell/Globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <cstdio>
 
+namespace {
+
+const char kUsage[] =
+    "usage: demo-login PROGRAM_FOLDER NETID KANYUNO ANSYONO PARSNO [MEMO]\n"
+    "Stores login set 1 in the folder's kd.mdb, protected as the login settings window stores\n"
+    "it, and makes it the chosen set.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 6 && args.size() != 7) {
-        std::fprintf(stderr, "usage: demo-login PROGRAM_FOLDER NETID KANYUNO ANSYONO PARSNO [MEMO]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath();

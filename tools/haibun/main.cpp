@@ -1,5 +1,6 @@
 // haibun: reads a JSON array of allocation cases on standard input and writes it back
 // with the program's amounts, payouts and warnings added (see Haibun.h).
+#include "platform/sys/Usage.h"
 #include "tools/haibun/Haibun.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,18 @@
 #include <cstdio>
 #include <exception>
 
+namespace {
+
+const char kUsage[] =
+    "usage: haibun < CASES.json\n"
+    "Reads a JSON array of allocation cases on standard input and writes it back with the\n"
+    "program's amounts, payouts and warnings added (see tools/haibun/Haibun.h).\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QFile in;
     QFile out;

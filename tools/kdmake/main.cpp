@@ -3,6 +3,7 @@
 // The database password is the installation's (Koravel2.ini in the folder).
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Usage.h"
 #include "tools/kdmake/KdMake.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,22 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+const char kUsage[] =
+    "使い方: kdmake プログラムフォルダ [SCHEMA_SQL CODE_TABLE_TSV]\n"
+    "プログラムフォルダに新しい kd.mdb を作成します（パスワードはフォルダの Koravel2.ini の\n"
+    "DatabasePassword）。既にある kd.mdb は上書きしません。\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 2 && args.size() != 4) {
-        std::fprintf(stderr, "使い方: kdmake プログラムフォルダ [SCHEMA_SQL CODE_TABLE_TSV]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const QString folder = QDir(args[1]).absolutePath();

@@ -3,6 +3,7 @@
 //   koravel2-sign sign SECRET_KEY_FILE ARCHIVE  writes ARCHIVE.sig, the detached signature
 //   koravel2-sign verify PUBLIC_KEY_HEX ARCHIVE checks ARCHIVE.sig as the updater does
 #include "platform/archive/Signature.h"
+#include "platform/sys/Usage.h"
 #include "tools/sign/Sign.h"
 
 #include <QFile>
@@ -32,17 +33,21 @@ void writeFile(const QString& path, const QByteArray& data, bool secret) {
         throw std::runtime_error("cannot write " + path.toStdString());
 }
 
+const char kUsage[] =
+    "usage: koravel2-sign keygen SECRET_KEY_FILE        makes a key pair; prints the public key\n"
+    "       koravel2-sign sign SECRET_KEY_FILE ARCHIVE  writes ARCHIVE.sig, the detached signature\n"
+    "       koravel2-sign verify PUBLIC_KEY_HEX ARCHIVE checks ARCHIVE.sig as the updater does\n";
+
 int usage() {
-    std::fprintf(stderr,
-                 "usage: koravel2-sign keygen SECRET_KEY_FILE\n"
-                 "       koravel2-sign sign SECRET_KEY_FILE ARCHIVE\n"
-                 "       koravel2-sign verify PUBLIC_KEY_HEX ARCHIVE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     const QStringList args = [&] {
         QStringList a;
         for (int i = 1; i < argc; ++i)

@@ -18,6 +18,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("The betting-site fake over TLS on 127.0.0.1: the login, vote, balance, "
+                                               "deposit and withdrawal pages."));
     const auto opt = [&p](const char* name, const char* help, const char* value = nullptr, const char* def = nullptr) {
         if (value)
             p.addOption({QString::fromLatin1(name), QString::fromLatin1(help), QString::fromLatin1(value),

@@ -1,6 +1,7 @@
 // mklzh: writes an LZH archive of stored members with our writer.
 //   mklzh [--lh5] OUT.lzh NAME=LOCALFILE ...    NAME is the path inside the archive
 // --lh5: members in the -lh5- method (literals only: as large as stored)
+#include "platform/sys/Usage.h"
 #include "tools/sim/LzhWriter.h"
 
 #include <QCoreApplication>
@@ -8,14 +9,25 @@
 #include <QFileInfo>
 #include <cstdio>
 
+namespace {
+
+const char kUsage[] =
+    "usage: mklzh [--lh5] OUT.lzh NAME=LOCALFILE ...\n"
+    "Writes an LZH archive of the files, each under NAME, stored (-lh0-) or with --lh5 in the\n"
+    "-lh5- method as literals only.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (koravel::AnswerHelp(argc, argv, kUsage))
+        return 0;
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     const bool lh5 = !args.isEmpty() && args.first() == QLatin1String("--lh5");
     if (lh5)
         args.removeFirst();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: mklzh [--lh5] OUT.lzh NAME=LOCALFILE ...\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     koravel::sim::LzhWriter writer;

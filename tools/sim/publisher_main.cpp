@@ -15,6 +15,8 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
+    p.setApplicationDescription(
+        QStringLiteral("The publisher's download server on 127.0.0.1: the version file, the update archive and its signature."));
     p.addOption({QStringLiteral("port"), QStringLiteral("port on 127.0.0.1"), QStringLiteral("N"), QStringLiteral("0")});
     p.addOption({QStringLiteral("version"), QStringLiteral("announced version"), QStringLiteral("DIGITS"),
                  QStringLiteral("120")});
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
                  QStringLiteral("0")});
     p.addOption({QStringLiteral("hostile"), QStringLiteral("hostile answer for a path"),
                  QStringLiteral("PATH=oversized|endless|trickle")});
+    p.addHelpOption();
     p.process(app);
 
     koravel::sim::PublisherServer server;

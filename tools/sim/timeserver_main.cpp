@@ -9,7 +9,9 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("An SNTP time server on 127.0.0.1 answering with this machine's time."));
     p.addOption({QStringLiteral("port"), QStringLiteral("port on 127.0.0.1"), QStringLiteral("N"), QStringLiteral("0")});
+    p.addHelpOption();
     p.process(app);
 
     koravel::sim::TimeServer server;
