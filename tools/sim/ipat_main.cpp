@@ -1,6 +1,8 @@
 // ipat-sim: the betting-site fake over TLS on 127.0.0.1, for the demo.
 //   ipat-sim --certs DIR --netid ID --kanyu NO --pin PIN --pars NO [--port N] [--account-port N]
-//            [--record FILE] [--notice] [--fault NAME --fault-path PATH [--fault-occurrence N] [--fault-count N]]
+//            [--record FILE] [--notice] [--closed-race]
+//            [--fault NAME --fault-path PATH [--fault-occurrence N] [--fault-count N]]
+// --closed-race: the bets sent are answered as past their race's close ("締  切").
 // --fault: answers the n-th request to PATH with that fault, for showing how the
 // program meets a broken or hostile site (names: ipat-sim --help).
 // Makes a test CA and the site's certificate in DIR (DIR/ca.pem is the CA the
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     opt("pars", "P-ARS number the site accepts", "NO");
     opt("record", "file the record is written to", "FILE");
     opt("notice", "show the notice page after the login");
+    opt("closed-race", "answer the bets sent as past their race's close");
     const QString faults = koravel::sim::IpatSite::FaultNames().join(QStringLiteral(", "));
     p.addOption({QStringLiteral("fault"), QStringLiteral("answer with a fault: ") + faults, QStringLiteral("NAME")});
     opt("fault-path", "the path whose request gets the fault", "PATH", "/");
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     site.setCredentials({p.value(QStringLiteral("netid")), p.value(QStringLiteral("kanyu")),
                          p.value(QStringLiteral("pin")), p.value(QStringLiteral("pars"))});
     site.scenario().notice = p.isSet(QStringLiteral("notice"));
+    site.scenario().closedRace = p.isSet(QStringLiteral("closed-race"));
     if (p.isSet(QStringLiteral("fault"))) {
         site.scenario().fault = koravel::sim::IpatSite::FaultNamed(p.value(QStringLiteral("fault")));
         if (site.scenario().fault == koravel::sim::IpatSite::Fault::None) {
