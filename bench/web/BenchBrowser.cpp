@@ -64,6 +64,7 @@ const char* failureName(web::LoadFailure f) {
     case web::LoadFailure::Cancelled: return "cancelled";
     case web::LoadFailure::Refused: return "refused address";
     case web::LoadFailure::HttpStatus: return "http status";
+    case web::LoadFailure::BadRedirect: return "bad redirect";
     case web::LoadFailure::TooLarge: return "too large";
     case web::LoadFailure::TooComplex: return "too complex";
     case web::LoadFailure::TooManyFrames: return "too many frames";

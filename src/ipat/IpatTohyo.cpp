@@ -283,8 +283,13 @@ IpatTohyo::Batch IpatTohyo::sendBatch(const IpatHosts& hosts, const TohyoRace& r
     // From here until the site answers, the batch may or may not be placed.
     inDoubt_ += inBatch;
     PostIpatForm(b2, hosts.ipat, QStringLiteral("/pw_070_i.cgi"), QStringLiteral("_self"), confirm);
-    if (!WaitIpatPage(b2, 1000) || IpatPageFailed(b2))
+    if (!WaitIpatPage(b2, 1000))
         return Batch::Ended;
+    // Only a page of the site that says something tells what became of the batch.
+    if (const QString fault = IpatAnswerFault(b2, hosts.ipat); !fault.isEmpty()) {
+        warn(fault);
+        return Batch::Ended;
+    }
     inDoubt_ -= inBatch;
     const QString confirmed = b2.document().bodyText();
     if (confirmed.contains(kLimit)) {

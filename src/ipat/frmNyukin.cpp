@@ -144,7 +144,7 @@ void frmNyukin::deposit(const IpatHosts& hosts, qint64 yen) {
     const web::FormPairs password =
         BuildFormData(b3.document(), QStringLiteral("nyukinForm"), {{QStringLiteral("PASS_WORD"), gAnsyoNo}});
     PostIpatForm(b3, hosts.account, path, kJwin, password);
-    if (!InstructionAnswered(b3, QStringLiteral("入金指示")))
+    if (!InstructionAnswered(b3, hosts.account, QStringLiteral("入金指示")))
         return;
     run_.step();
     if (AccountTextFound(b3.document().bodyText(), {kOverLimit, {kOutOfHours, kOutOfHours}, kClosedToday}))
@@ -200,7 +200,7 @@ void frmSeisan::settle(const IpatHosts& hosts) {
     const web::FormPairs password =
         BuildFormData(b3.document(), QStringLiteral("seisanForm"), {{QStringLiteral("PASS_WORD"), gAnsyoNo}});
     PostIpatForm(b3, hosts.account, path, kJwin, password);
-    if (!InstructionAnswered(b3, QStringLiteral("精算指示")))
+    if (!InstructionAnswered(b3, hosts.account, QStringLiteral("精算指示")))
         return;
     run_.step();
     if (AccountTextFound(b3.document().bodyText(), {{kOutOfHours, kOutOfHours}, kPayoutClosed}))

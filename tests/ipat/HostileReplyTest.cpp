@@ -140,6 +140,8 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
          fault(QStringLiteral("接続できないか、応答の途中で接続が切れました")), false},
         {"trickle", Fault::Trickle, web::LoadFailure::TimedOut,
          fault(QStringLiteral("サーバーの応答が時間内に終わりませんでした")), false},
+        {"redirect to nowhere, with a body", Fault::Redirect, web::LoadFailure::BadRedirect,
+         fault(QStringLiteral("サーバーが移動先のない転送を返しました（HTTP 302）")), false},
     };
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     for (const Case& c : cases) {

@@ -448,6 +448,22 @@ TEST_F(AccountWindowsTest, DepositAndSettlementAgainstTheSite) {
              s.scenario().faultAfterAccept = true;
          },
          {"~入金指示が受け付けられたかどうかは、残高照会でお確かめください。"}, depositAll, {999999900}, 0},
+        // Answers that are no page of the site: the instruction may have been taken.
+        {"deposit answered with an empty page after the site took it", true,
+         [](IpatSite& s) {
+             s.scenario().faultPath = QStringLiteral("/jraaccount2033/nyukin");
+             s.scenario().faultOccurrence = 3;
+             s.scenario().fault = Fault::EmptyPage;
+             s.scenario().faultAfterAccept = true;
+         },
+         {"~入金指示が受け付けられたかどうかは、残高照会でお確かめください。"}, depositAll, {999999900}, 0},
+        {"deposit answered with a redirect to nowhere", true,
+         [](IpatSite& s) {
+             s.scenario().faultPath = QStringLiteral("/jraaccount2033/nyukin");
+             s.scenario().faultOccurrence = 3;
+             s.scenario().fault = Fault::Redirect;
+         },
+         {"~入金指示が受け付けられたかどうかは、残高照会でお確かめください。"}, depositAll, {}, 0},
         {"deposit menu post failing", true,
          [](IpatSite& s) {
              s.scenario().faultPath = QStringLiteral("/jraaccount2033/nyukin");
@@ -464,6 +480,21 @@ TEST_F(AccountWindowsTest, DepositAndSettlementAgainstTheSite) {
         {"settlement closed today at the password", false, passwordText("WE0G08"), {"本日の出金受付は終了しました。"},
          settleAll, {}, 0},
         {"settlement out of hours at the password", false, passwordText("現在受付時間外です"), {kOutOfHours}, settleAll, {}, 0},
+        {"settlement answered with an empty page after the site took it", false,
+         [](IpatSite& s) {
+             s.scenario().faultPath = QStringLiteral("/jraaccount2033/syukkin");
+             s.scenario().faultOccurrence = 2;
+             s.scenario().fault = Fault::EmptyPage;
+             s.scenario().faultAfterAccept = true;
+         },
+         {"~精算指示が受け付けられたかどうかは、残高照会でお確かめください。"}, settleAll, {}, 1},
+        {"settlement answered with a redirect to nowhere", false,
+         [](IpatSite& s) {
+             s.scenario().faultPath = QStringLiteral("/jraaccount2033/syukkin");
+             s.scenario().faultOccurrence = 2;
+             s.scenario().fault = Fault::Redirect;
+         },
+         {"~精算指示が受け付けられたかどうかは、残高照会でお確かめください。"}, settleAll, {}, 0},
         {"settlement without the menu button", false, [](IpatSite& s) { s.scenario().noSokuButton = true; }, {kNoMenu}, {}, {}, 0},
         // The menu opened in the second browser itself, which the settlement waits for first.
         {"settlement menu not captured", false, [](IpatSite& s) { s.scenario().sokuMenuInPlace = true; }, {kMenuOpen},

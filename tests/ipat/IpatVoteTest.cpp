@@ -422,6 +422,52 @@ TEST_F(IpatVoteTest, ARunThatFailsAfterAConfirmedBatch) {
     }
 }
 
+// A confirmation answered with no page of the site (a redirect that names no
+// place, an empty page) leaves its batch in doubt, whether the site took it or
+// not: the screen never counts it as bought, and it is never sent again.
+TEST_F(IpatVoteTest, AConfirmationWithoutAPageOfTheSiteLeavesItsBatchInDoubt) {
+    struct Case {
+        const char* name;
+        int rows;
+        Fault fault;
+        int occurrence;
+        bool taken;  // the site places the batch before its faulty answer
+        QStringList messages;
+        int betsHeld;
+    };
+    const auto nowhere = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーが移動先のない転送を返しました（HTTP 302））");
+    const auto empty = QStringLiteral("サーバーとの通信に失敗しました。\r（サーバーの応答に内容がありません）");
+    const Case cases[] = {
+        {"3 rows, redirect to nowhere", 3, Fault::Redirect, 1, false, {nowhere, summary(0, 0, 3)}, 0},
+        {"3 rows, empty page", 3, Fault::EmptyPage, 1, false, {empty, summary(0, 0, 3)}, 0},
+        {"3 rows taken, empty page", 3, Fault::EmptyPage, 1, true, {empty, summary(0, 0, 3)}, 3},
+        {"60 rows, first batch redirected to nowhere", 60, Fault::Redirect, 1, false, {nowhere, summary(0, 10, 50)}, 0},
+        {"60 rows, first batch answered empty", 60, Fault::EmptyPage, 1, false, {empty, summary(0, 10, 50)}, 0},
+        {"60 rows, first batch taken, redirected to nowhere", 60, Fault::Redirect, 1, true,
+         {nowhere, summary(0, 10, 50)}, 50},
+        {"60 rows, second batch redirected to nowhere", 60, Fault::Redirect, 2, false, {nowhere, summary(50, 0, 10)}, 50},
+        {"60 rows, second batch taken, answered empty", 60, Fault::EmptyPage, 2, true, {empty, summary(50, 0, 10)}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        screen = FakeScreen{};
+        screen.rows = umarenRows(c.rows);
+        site->scenario().faultPath = kConfirm;
+        site->scenario().fault = c.fault;
+        site->scenario().faultOccurrence = c.occurrence;
+        site->scenario().faultAfterAccept = c.taken;
+        start();
+        EXPECT_EQ(vote(int(c.messages.size())), c.messages);
+        EXPECT_FALSE(boxes.texts().contains(kDone));
+        EXPECT_EQ(site->bets().size(), c.betsHeld);
+        EXPECT_EQ(site->requestsTo(kConfirm).size(), c.occurrence);
+        EXPECT_FALSE(site->paths().contains(kEnd));
+        expectEnded();
+        site->close();
+    }
+}
+
 TEST_F(IpatVoteTest, AMissingFormEndsTheRunWithTheErrorBox) {
     screen.rows = umarenRows(51);
     site->scenario().entryWithoutForm = 2;

@@ -214,16 +214,21 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
     }
     const int status = e->status();
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-        const QByteArray where = e->header("location");
-        if (!where.isEmpty()) {
-            if (redirects >= 5) {
-                showFailure(e->url(), LoadFailure::Connection);
-                return;
-            }
-            // A redirect is followed as a plain request, and only to an allowed address.
-            load(e->url().resolved(QUrl::fromEncoded(where)), QByteArray(), {}, false, redirects + 1);
+        // A redirect without a place to go is no answer at all, whatever its body says.
+        const QByteArray where = e->header("location").trimmed();
+        const QUrl next = where.isEmpty() ? QUrl() : e->url().resolved(QUrl::fromEncoded(where, QUrl::StrictMode));
+        if (!next.isValid() || next.isRelative()) {
+            showFailure(e->url(), LoadFailure::BadRedirect);
+            status_ = status;
             return;
         }
+        if (redirects >= 5) {
+            showFailure(e->url(), LoadFailure::Connection);
+            return;
+        }
+        // A redirect is followed as a plain request, and only to an allowed address.
+        load(next, QByteArray(), {}, false, redirects + 1);
+        return;
     }
     // The page becomes a document off the window's thread; the browser stays
     // busy until it comes back.
