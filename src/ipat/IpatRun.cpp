@@ -172,6 +172,9 @@ QString IpatPageFault(const web::Browser& browser) {
     case web::LoadFailure::BadRedirect:
         why = QStringLiteral("サーバーが移動先のない転送を返しました（HTTP %1）").arg(browser.httpStatus());
         break;
+    case web::LoadFailure::TooManyCookies:
+        why = QStringLiteral("サーバーの応答のクッキーが多すぎます");
+        break;
     case web::LoadFailure::Connection:
         why = QStringLiteral("接続できないか、応答の途中で接続が切れました");
         break;

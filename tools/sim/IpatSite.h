@@ -87,6 +87,10 @@ public:
         // From the n-th request to the path on, each answered after kSlowRedirectMs
         // on the program's clock with a redirect to the same path.
         SlowRedirects,
+        // The page with 3,000 cookies (faultCount where set) of names never used before.
+        CookieFlood,
+        // Redirects to the same path, each adding 3,500 (faultCount) new cookies.
+        CookieRedirects,
         // A 200 answer without a body (like Redirect, placed first with faultAfterAccept).
         EmptyPage,
     };
