@@ -17,7 +17,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "racedata/frmBangumi.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"

@@ -10,7 +10,7 @@
 #include "betting/ctlKaimeHyo.h"
 #include "betting/ctlOddsHyo.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Handlers.h"

@@ -14,7 +14,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"

@@ -4,7 +4,7 @@
 #include "betting/KaimeScreen.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Handlers.h"
 #include "shell/ReportError.h"

@@ -7,7 +7,7 @@
 #include "betting/OddsHyo.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/Handlers.h"

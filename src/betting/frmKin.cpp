@@ -3,7 +3,7 @@
 #include "betting/KaimeHyo.h"
 #include "betting/KaimeScreen.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Handlers.h"
 #include "shell/ReportError.h"

@@ -9,7 +9,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"
 #include "shell/Globals.h"

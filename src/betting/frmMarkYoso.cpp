@@ -6,7 +6,7 @@
 #include "betting/MarkYoso.h"
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/FrameColors.h"

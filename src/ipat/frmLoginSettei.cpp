@@ -3,7 +3,7 @@
 #include "ipat/LoginInfo.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/Handlers.h"

@@ -1,7 +1,7 @@
 #include "ipat/frmNyukin.h"
 
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"
 #include "shell/Handlers.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/web/EngineBrowser.h"
+#include "platform/ui/EngineBrowser.h"
 
 #include <QDialog>
 #include <QString>

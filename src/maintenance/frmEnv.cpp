@@ -4,7 +4,7 @@
 #include "platform/num/Digits.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"

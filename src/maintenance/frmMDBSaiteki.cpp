@@ -5,7 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Disk.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"

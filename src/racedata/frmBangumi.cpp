@@ -3,7 +3,7 @@
 #include "platform/jvlink/JVLink.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "racedata/DayImport.h"
 #include "racedata/JVLinkFactory.h"
 #include "shell/FormNames.h"

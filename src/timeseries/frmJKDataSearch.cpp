@@ -2,7 +2,7 @@
 
 #include "platform/Error.h"
 #include "platform/ui/Kit.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Forms.h"
 #include "shell/Globals.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/ModalScope.h"
+#include "platform/prompt/ModalScope.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "platform/jvlink/FolderJVLinkDialog.h"
+#include "platform/ui/FolderJVLinkDialog.h"
 
 #include "platform/ui/Kit.h"
 #include "platform/ui/Modal.h"

@@ -1,7 +1,7 @@
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 
 #include "platform/Replaceable.h"
-#include "platform/ui/ModalScope.h"
+#include "platform/prompt/ModalScope.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "platform/web/EngineBrowser.h"
+#include "platform/ui/EngineBrowser.h"
 
 #include "platform/web/HtmlDocument.h"
 
