@@ -3,11 +3,11 @@
 // A fresh program for the analysis screen's tests: fresh globals, no windows or
 // page pieces registered, a fresh kd.mdb and a scripted JV-Link.
 
-#include "analysis/BunsekiParts.h"
-#include "analysis/frmBunseki.h"
+#include "analysis/ui/BunsekiParts.h"
+#include "analysis/ui/frmBunseki.h"
 #include "platform/ui/Modal.h"
 #include "racedata/JVLinkFactory.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/ScriptedJVLink.h"
 #include "tests/support/TestSupport.h"

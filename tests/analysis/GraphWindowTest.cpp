@@ -1,12 +1,12 @@
 // The graph windows inside the real main window, opened from the analysis screen.
-#include "analysis/GraphChart.h"
-#include "analysis/frmBunseki.h"
-#include "analysis/frmGra.h"
-#include "analysis/frmYoso.h"
+#include "analysis/ui/GraphChart.h"
+#include "analysis/ui/frmBunseki.h"
+#include "analysis/ui/frmGra.h"
+#include "analysis/ui/frmYoso.h"
 #include "app/MDIfrmMain.h"
 #include "platform/ui/Looks.h"
-#include "racedata/frmBangumi.h"
-#include "shell/Forms.h"
+#include "racedata/ui/frmBangumi.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
 

@@ -1,16 +1,16 @@
 // The analysis screen's page "時系列分析データ": the grid of the race, its
 // sort dialog and the head pick, driven offscreen.
 
-#include "analysis/JKOddsPart.h"
-#include "analysis/frmBunseki.h"
+#include "analysis/ui/JKOddsPart.h"
+#include "analysis/ui/frmBunseki.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
 #include "tests/timeseries/JKFixture.h"
-#include "timeseries/JKOddsGrid.h"
-#include "timeseries/frmJKSortSettei.h"
+#include "timeseries/ui/JKOddsGrid.h"
+#include "timeseries/ui/frmJKSortSettei.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 // The analysis screen as the user sees it: no control of a page lies over another.
 #include "tests/app/MainWindowHarness.h"
-#include "betting/BettingForms.h"
-#include "ipat/IpatForms.h"
+#include "betting/ui/BettingForms.h"
+#include "ipat/ui/IpatForms.h"
 #include "tests/support/Layout.h"
 
 #include <QProgressBar>

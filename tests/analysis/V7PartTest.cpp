@@ -1,18 +1,18 @@
 // The V7 marks on the analysis screen: the V7 table and the reference heads on
 // the race card picture, the favourite picture, YosoMark, and "V7環境設定".
 
-#include "analysis/JKOddsPart.h"
-#include "analysis/V7Part.h"
-#include "analysis/frmBunseki.h"
+#include "analysis/ui/JKOddsPart.h"
+#include "analysis/ui/V7Part.h"
+#include "analysis/ui/frmBunseki.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Modal.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
 #include "tests/timeseries/V7Fixture.h"
 #include "timeseries/V7.h"
-#include "timeseries/frmV7Env.h"
+#include "timeseries/ui/frmV7Env.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "analysis/ShussoHyo.h"
-#include "analysis/ctlShussoHyo.h"
+#include "analysis/ui/ctlShussoHyo.h"
 #include "platform/Error.h"
 #include "platform/ui/Looks.h"
 #include "shell/Globals.h"

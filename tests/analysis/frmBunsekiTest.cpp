@@ -1,10 +1,10 @@
-#include "analysis/frmBunseki.h"
+#include "analysis/ui/frmBunseki.h"
 #include "platform/Error.h"
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "app/MDIfrmMain.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/analysis/BunsekiHarness.h"
 

@@ -3,7 +3,7 @@
 // The analysis screen as the betting windows reach it: the equal method at 100 yen,
 // the redraws counted.
 #include "betting/KaimeHyo.h"
-#include "betting/KaimeScreen.h"
+#include "betting/ui/KaimeScreen.h"
 #include "shell/Globals.h"
 
 #include <optional>

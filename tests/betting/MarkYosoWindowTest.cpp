@@ -1,14 +1,14 @@
 // The mark-based combinations window over the real main window, opened from the
 // analysis screen.
-#include "betting/BettingForms.h"
+#include "betting/ui/BettingForms.h"
 #include "betting/KaimeHyo.h"
-#include "betting/frmMarkYoso.h"
-#include "ipat/IpatForms.h"
+#include "betting/ui/frmMarkYoso.h"
+#include "ipat/ui/IpatForms.h"
 #include "platform/ui/Modal.h"
 #include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
-#include "timeseries/TimeSeriesForms.h"
+#include "timeseries/ui/TimeSeriesForms.h"
 #include "timeseries/V7.h"
 
 #include <QDialog>

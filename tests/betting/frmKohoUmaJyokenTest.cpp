@@ -1,8 +1,8 @@
 // The candidate-horse extraction inside the real main window, opened from the
 // time-series search window of the analysis screen.
-#include "betting/frmKohoUmaJyoken.h"
+#include "betting/ui/frmKohoUmaJyoken.h"
 
-#include "betting/BettingForms.h"
+#include "betting/ui/BettingForms.h"
 #include "betting/KaimeHyo.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
@@ -12,8 +12,8 @@
 #include "tests/betting/BettingFixture.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/KohoUmaHyo.h"
-#include "timeseries/TimeSeriesForms.h"
-#include "timeseries/frmJKDataSearch.h"
+#include "timeseries/ui/TimeSeriesForms.h"
+#include "timeseries/ui/frmJKDataSearch.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ipat/AccountControls.h"
+#include "ipat/ui/AccountControls.h"
 
 #include <QPushButton>
 #include <QWidget>

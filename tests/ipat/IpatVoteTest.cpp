@@ -1,9 +1,9 @@
-#include "ipat/IpatForms.h"
+#include "ipat/ui/IpatForms.h"
 #include "ipat/IpatRun.h"
 #include "ipat/IpatTohyo.h"
 
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sim/IpatSite.h"

@@ -1,10 +1,10 @@
-#include "ipat/IpatForms.h"
+#include "ipat/ui/IpatForms.h"
 #include "ipat/LoginInfo.h"
-#include "ipat/frmLoginSettei.h"
+#include "ipat/ui/frmLoginSettei.h"
 
 #include "platform/settings/Settings.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"

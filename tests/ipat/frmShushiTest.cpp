@@ -1,13 +1,13 @@
 // The ledger inside the real main window, opened from the analysis screen and the menu.
-#include "ipat/frmShushi.h"
+#include "ipat/ui/frmShushi.h"
 
 #include "betting/KaimeHyo.h"
-#include "betting/KaimeScreen.h"
-#include "ipat/IpatForms.h"
-#include "ipat/ShushiScreen.h"
+#include "betting/ui/KaimeScreen.h"
+#include "ipat/ui/IpatForms.h"
+#include "ipat/ui/ShushiScreen.h"
 #include "platform/settings/Settings.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
 

@@ -1,9 +1,9 @@
-#include "ipat/IpatForms.h"
-#include "ipat/frmWebLogin.h"
+#include "ipat/ui/IpatForms.h"
+#include "ipat/ui/frmWebLogin.h"
 
 #include "platform/ui/Modal.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"

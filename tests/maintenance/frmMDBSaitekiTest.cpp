@@ -1,8 +1,8 @@
 #include "maintenance/Compact.h"
-#include "maintenance/MaintenanceForms.h"
-#include "maintenance/frmMDBSaiteki.h"
+#include "maintenance/ui/MaintenanceForms.h"
+#include "maintenance/ui/frmMDBSaiteki.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 #include "tests/support/WindowFixtures.h"
 

@@ -7,8 +7,8 @@
 #include "racedata/JVDispatch.h"
 #include "racedata/JVImporters.h"
 #include "racedata/JVLinkFactory.h"
-#include "racedata/frmBangumi.h"
-#include "shell/Forms.h"
+#include "racedata/ui/frmBangumi.h"
+#include "shell/ui/Forms.h"
 #include "tests/racedata/ImportFixture.h"
 #include "tests/support/ScriptedJVLink.h"
 

@@ -1,15 +1,15 @@
 // The search window inside the real main window, opened from the analysis screen.
-#include "timeseries/frmJKDataSearch.h"
+#include "timeseries/ui/frmJKDataSearch.h"
 
-#include "ipat/IpatForms.h"
+#include "ipat/ui/IpatForms.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/timeseries/JKFixture.h"
-#include "timeseries/JKOddsGrid.h"
+#include "timeseries/ui/JKOddsGrid.h"
 #include "timeseries/KohoUmaHyo.h"
-#include "timeseries/TimeSeriesForms.h"
+#include "timeseries/ui/TimeSeriesForms.h"
 #include "platform/ui/Looks.h"
 
 #include <QCoreApplication>

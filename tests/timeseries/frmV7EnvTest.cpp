@@ -4,7 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/Looks.h"
 #include "tests/support/TestSupport.h"
-#include "timeseries/frmV7Env.h"
+#include "timeseries/ui/frmV7Env.h"
 
 #include <QComboBox>
 #include <QGroupBox>

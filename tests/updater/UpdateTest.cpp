@@ -5,7 +5,7 @@
 #include "tools/sim/LzhWriter.h"
 #include "tools/sim/PublisherServer.h"
 #include "updater/Update.h"
-#include "updater/frmKoravel2vu.h"
+#include "updater/ui/frmKoravel2vu.h"
 
 #include <QDir>
 #include <QFile>
