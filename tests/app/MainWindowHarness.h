@@ -9,7 +9,7 @@
 #include "betting/ui/KaimeScreen.h"
 #include "racedata/ui/frmBangumi.h"
 #include "shell/FormNames.h"
-#include "tests/analysis/BunsekiHarness.h"
+#include "tests/analysis/ui/BunsekiHarness.h"
 #include "tests/betting/BettingFixture.h"
 
 #include <QCoreApplication>

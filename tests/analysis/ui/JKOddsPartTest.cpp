@@ -7,7 +7,7 @@
 #include "platform/ui/Modal.h"
 #include "shell/ui/Forms.h"
 #include "shell/Globals.h"
-#include "tests/analysis/BunsekiHarness.h"
+#include "tests/analysis/ui/BunsekiHarness.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/ui/JKOddsGrid.h"
 #include "timeseries/ui/frmJKSortSettei.h"

@@ -9,7 +9,7 @@
 #include "shell/FormNames.h"
 #include "shell/ui/Forms.h"
 #include "shell/Globals.h"
-#include "tests/analysis/BunsekiHarness.h"
+#include "tests/analysis/ui/BunsekiHarness.h"
 #include "tests/timeseries/V7Fixture.h"
 #include "timeseries/V7.h"
 #include "timeseries/ui/frmV7Env.h"

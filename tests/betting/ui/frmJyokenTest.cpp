@@ -7,7 +7,7 @@
 #include "platform/settings/Settings.h"
 #include "shell/ui/Forms.h"
 #include "tests/betting/BettingFixture.h"
-#include "tests/betting/CountingScreen.h"
+#include "tests/betting/ui/CountingScreen.h"
 #include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include "shell/FormNames.h"
 #include "shell/ui/Forms.h"
 #include "shell/Globals.h"
-#include "tests/analysis/BunsekiHarness.h"
+#include "tests/analysis/ui/BunsekiHarness.h"
 
 #include <QComboBox>
 #include <QLabel>
