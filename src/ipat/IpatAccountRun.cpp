@@ -2,7 +2,7 @@
 
 #include "platform/num/Money.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"

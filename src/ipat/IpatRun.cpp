@@ -2,7 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 

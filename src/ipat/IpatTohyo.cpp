@@ -3,7 +3,7 @@
 #include "betting/BetTypes.h"
 #include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"

@@ -8,7 +8,7 @@ namespace koravel {
 
 // The window registry as the computation reaches it: windows opened by name, the
 // window-enabling rule, and the commands of higher subsystems. The windows' side of
-// the registry (shell/Forms.h) puts itself in place with the first window it registers;
+// the registry (shell/ui/Forms.h) puts itself in place with the first window it registers;
 // until then no window opens.
 class FormWindows {
 public:

@@ -4,7 +4,7 @@
 #include "platform/sys/Process.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/WindowServices.h"
-#include "updater/frmKoravel2vu.h"
+#include "updater/ui/frmKoravel2vu.h"
 
 #include <QApplication>
 #include <QDir>

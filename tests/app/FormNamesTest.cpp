@@ -1,6 +1,6 @@
 #include "app/AppForms.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Windows.h"
 #include "tests/app/MainWindowHarness.h"
 
