@@ -5,7 +5,7 @@
 // condition window's OK: work list, forming, appending, equal method); then the
 // allocation of the odds table's rows by each method.
 //
-// Each is timed twice, the engine's page cache warm on both sides:
+// The table and the box are each timed twice, the engine's page cache warm on both sides:
 //   warm   ten loads of the same race and order into the same table, so that the load
 //          keeps the marks, the payout row and the texts of the one before; the raw side
 //          reads the sorted odds, the marks and the payout row (the rows sorted by marks
