@@ -189,10 +189,11 @@ void frmBunseki::connectHandlers() {
     OnClicked(cmdOddsValue, QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
     OnClicked(cmdSortSet, QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); });
     OnClicked(cmdV7Env, QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); });
-    // These run their steps one by one, each part under its own guard.
-    connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
-    connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
-    connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
+    // Their work is guarded once more inside, between the buttons going off and on
+    // again, so that the buttons come back after a failure.
+    OnClicked(UpDown1_Up, QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] { UpDown1_UpClick(); });
+    OnClicked(UpDown1_Down, QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] { UpDown1_DownClick(); });
+    OnClicked(cmdOddsShutoku, QStringLiteral("frmBunseki.cmdOddsShutoku_Click"), [this] { cmdOddsShutoku_Click(); });
 
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = l.form;
