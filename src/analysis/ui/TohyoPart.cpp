@@ -6,6 +6,7 @@
 #include "platform/ui/Kit.h"
 #include "shell/FormNames.h"
 #include "shell/ui/Forms.h"
+#include "shell/ui/Handlers.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -66,7 +67,7 @@ void TohyoPart::LayoutOddsHyo(frmBunseki& s) {
     s.cmdTohyo->setFont(UiFont(kPGothic, 9));
     PlaceTwips(s.cmdTohyo, 12135, 5700, 1500, 400);
     cmdCancel = NewButton(page, QStringLiteral("cmdCancel"), QStringLiteral("中止"), {13665, 5700, 600, 400}, {kPGothic, 9});
-    QObject::connect(cmdCancel, &QPushButton::clicked, cmdCancel, [this] { mTohyo.cmdCancel_Click(); });
+    OnClicked(cmdCancel, QStringLiteral("cmdCancel_Click"), [this] { mTohyo.cmdCancel_Click(); });
 }
 
 TohyoRow TohyoPart::kaimeRow(int index) const {
