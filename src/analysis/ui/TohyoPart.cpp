@@ -4,8 +4,6 @@
 #include "betting/KaimeHyo.h"
 #include "ipat/IpatTohyo.h"
 #include "platform/ui/Kit.h"
-#include "shell/FormNames.h"
-#include "shell/ui/Forms.h"
 #include "shell/ui/Handlers.h"
 
 #include <QLabel>
@@ -25,7 +23,8 @@ public:
     TohyoPart() : mTohyo(*this) {}
 
     void LayoutOddsHyo(frmBunseki& s) override;
-    void cmdTohyo_Click();
+    bool HasTohyo() const override { return true; }
+    void Tohyo(frmBunseki&) override { cmdTohyo_Click(); }
 
     TohyoRace tohyoRace() const override {
         const RaceKey& r = mScreen->race();
@@ -50,6 +49,8 @@ public:
     }
 
 private:
+    void cmdTohyo_Click();
+
     QPointer<frmBunseki> mScreen;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -107,14 +108,6 @@ bool TohyoRunning() { return gVotes > 0; }
 
 void RegisterTohyoPart() {
     RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<TohyoPart>(); });
-    RegisterCommand(command::IpatTohyo, [] {
-        auto* screen = qobject_cast<frmBunseki*>(FindForm(form::frmBunseki));
-        if (!screen)
-            return;
-        for (BunsekiPart* p : screen->parts())
-            if (auto* vote = dynamic_cast<TohyoPart*>(p))
-                vote->cmdTohyo_Click();
-    });
 }
 
 }  // namespace koravel

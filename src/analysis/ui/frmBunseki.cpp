@@ -183,7 +183,7 @@ void frmBunseki::connectHandlers() {
         gLostGetMode = QStringLiteral("1");
         showTool(form::frmShushi);
     });
-    OnClicked(cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), [] { RunCommand(command::IpatTohyo); });
+    OnClicked(cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), [this] { cmdTohyo_Click(); });
     OnClicked(cmdClose, QStringLiteral("frmBunseki.cmdClose_Click"), [this] { cmdClose_Click(); });
     OnClicked(cmdGraf, QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); });
     OnClicked(cmdOddsValue, QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
@@ -232,7 +232,7 @@ bool frmBunseki::available(QWidget* w) const {
     if (w == cmdOddsShutoku)
         return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasRefresh(); });
     if (w == cmdTohyo)
-        return IsCommandAvailable(command::IpatTohyo);
+        return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasTohyo(); });
     for (const Launcher& l : kLaunchers)
         if (w->objectName() == QLatin1String(l.button))
             return IsFormAvailable(l.form) || IsCommandAvailable(l.form);
@@ -457,6 +457,14 @@ void frmBunseki::cmdOddsShutoku_Click() {
     for (const auto& p : mParts)
         if (p->HasRefresh()) {
             p->Refresh(*this);
+            return;
+        }
+}
+
+void frmBunseki::cmdTohyo_Click() {
+    for (const auto& p : mParts)
+        if (p->HasTohyo()) {
+            p->Tohyo(*this);
             return;
         }
 }
