@@ -118,9 +118,7 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
 
 IpatTohyo::IpatTohyo(TohyoScreen& screen) : screen_(screen) {}
 
-void IpatTohyo::cmdCancel_Click() {
-    Guard(QStringLiteral("cmdCancel_Click"), [this] { mTohyoCancel = -1; });
-}
+void IpatTohyo::cmdCancel_Click() { mTohyoCancel = -1; }
 
 void IpatTohyo::step() { screen_.setProgress(++progress_); }
 

@@ -41,6 +41,10 @@ public:
     virtual bool HasRefresh() const { return false; }
     virtual void Refresh(frmBunseki&) {}
 
+    // The vote of "IPAT馬券購入"; false when this piece does not provide it.
+    virtual bool HasTohyo() const { return false; }
+    virtual void Tohyo(frmBunseki&) {}
+
     // Every 100 ms while the screen is open.
     virtual void Tick(frmBunseki&) {}
 

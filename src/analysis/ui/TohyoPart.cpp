@@ -4,8 +4,7 @@
 #include "betting/KaimeHyo.h"
 #include "ipat/IpatTohyo.h"
 #include "platform/ui/Kit.h"
-#include "shell/FormNames.h"
-#include "shell/ui/Forms.h"
+#include "shell/ui/Handlers.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -24,7 +23,8 @@ public:
     TohyoPart() : mTohyo(*this) {}
 
     void LayoutOddsHyo(frmBunseki& s) override;
-    void cmdTohyo_Click();
+    bool HasTohyo() const override { return true; }
+    void Tohyo(frmBunseki&) override { cmdTohyo_Click(); }
 
     TohyoRace tohyoRace() const override {
         const RaceKey& r = mScreen->race();
@@ -49,6 +49,8 @@ public:
     }
 
 private:
+    void cmdTohyo_Click();
+
     QPointer<frmBunseki> mScreen;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* cmdCancel = nullptr;
@@ -66,7 +68,7 @@ void TohyoPart::LayoutOddsHyo(frmBunseki& s) {
     s.cmdTohyo->setFont(UiFont(kPGothic, 9));
     PlaceTwips(s.cmdTohyo, 12135, 5700, 1500, 400);
     cmdCancel = NewButton(page, QStringLiteral("cmdCancel"), QStringLiteral("中止"), {13665, 5700, 600, 400}, {kPGothic, 9});
-    QObject::connect(cmdCancel, &QPushButton::clicked, cmdCancel, [this] { mTohyo.cmdCancel_Click(); });
+    OnClicked(cmdCancel, QStringLiteral("cmdCancel_Click"), [this] { mTohyo.cmdCancel_Click(); });
 }
 
 TohyoRow TohyoPart::kaimeRow(int index) const {
@@ -106,14 +108,6 @@ bool TohyoRunning() { return gVotes > 0; }
 
 void RegisterTohyoPart() {
     RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<TohyoPart>(); });
-    RegisterCommand(command::IpatTohyo, [] {
-        auto* screen = qobject_cast<frmBunseki*>(FindForm(form::frmBunseki));
-        if (!screen)
-            return;
-        for (BunsekiPart* p : screen->parts())
-            if (auto* vote = dynamic_cast<TohyoPart*>(p))
-                vote->cmdTohyo_Click();
-    });
 }
 
 }  // namespace koravel

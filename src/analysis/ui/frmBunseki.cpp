@@ -183,16 +183,17 @@ void frmBunseki::connectHandlers() {
         gLostGetMode = QStringLiteral("1");
         showTool(form::frmShushi);
     });
-    OnClicked(cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), [] { RunCommand(command::IpatTohyo); });
+    OnClicked(cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), [this] { cmdTohyo_Click(); });
     OnClicked(cmdClose, QStringLiteral("frmBunseki.cmdClose_Click"), [this] { cmdClose_Click(); });
     OnClicked(cmdGraf, QStringLiteral("frmBunseki.cmdGraf_Click"), [this] { cmdGraf_Click(); });
     OnClicked(cmdOddsValue, QStringLiteral("frmBunseki.cmdOddsValue_Click"), [this] { cmdOddsValue_Click(); });
     OnClicked(cmdSortSet, QStringLiteral("frmBunseki.cmdSortSet_Click"), [this] { cmdSortSet_Click(); });
     OnClicked(cmdV7Env, QStringLiteral("frmBunseki.cmdV7Env_Click"), [this] { cmdV7Env_Click(); });
-    // These run their steps one by one, each part under its own guard.
-    connect(UpDown1_Up, &QToolButton::clicked, this, [this] { UpDown1_UpClick(); });
-    connect(UpDown1_Down, &QToolButton::clicked, this, [this] { UpDown1_DownClick(); });
-    connect(cmdOddsShutoku, &QPushButton::clicked, this, [this] { cmdOddsShutoku_Click(); });
+    // Their work is guarded once more inside, between the buttons going off and on
+    // again, so that the buttons come back after a failure.
+    OnClicked(UpDown1_Up, QStringLiteral("frmBunseki.UpDown1_UpClick"), [this] { UpDown1_UpClick(); });
+    OnClicked(UpDown1_Down, QStringLiteral("frmBunseki.UpDown1_DownClick"), [this] { UpDown1_DownClick(); });
+    OnClicked(cmdOddsShutoku, QStringLiteral("frmBunseki.cmdOddsShutoku_Click"), [this] { cmdOddsShutoku_Click(); });
 
     for (const Launcher& l : kLaunchers) {
         const QString name = QLatin1String(l.button), form = l.form;
@@ -231,7 +232,7 @@ bool frmBunseki::available(QWidget* w) const {
     if (w == cmdOddsShutoku)
         return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasRefresh(); });
     if (w == cmdTohyo)
-        return IsCommandAvailable(command::IpatTohyo);
+        return std::any_of(mParts.begin(), mParts.end(), [](const auto& p) { return p->HasTohyo(); });
     for (const Launcher& l : kLaunchers)
         if (w->objectName() == QLatin1String(l.button))
             return IsFormAvailable(l.form) || IsCommandAvailable(l.form);
@@ -456,6 +457,14 @@ void frmBunseki::cmdOddsShutoku_Click() {
     for (const auto& p : mParts)
         if (p->HasRefresh()) {
             p->Refresh(*this);
+            return;
+        }
+}
+
+void frmBunseki::cmdTohyo_Click() {
+    for (const auto& p : mParts)
+        if (p->HasTohyo()) {
+            p->Tohyo(*this);
             return;
         }
 }

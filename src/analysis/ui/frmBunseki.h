@@ -47,6 +47,7 @@ public:
     void cmdGraf_Click();
     void cmdOddsValue_Click();
     void cmdOddsShutoku_Click();
+    void cmdTohyo_Click();
     void cmdSortSet_Click();
     void cmdV7Env_Click();
 

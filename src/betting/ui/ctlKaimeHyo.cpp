@@ -1,6 +1,7 @@
 #include "betting/ui/ctlKaimeHyo.h"
 
 #include "platform/ui/Looks.h"
+#include "shell/ui/Handlers.h"
 
 #include <QBrush>
 #include <QHeaderView>
@@ -44,7 +45,7 @@ ctlKaimeHyo::ctlKaimeHyo(const KaimeHyo& table, QWidget* parent)
     : BetTableView(parent, QStringLiteral("KaimeHyo"), QStringLiteral("VScrollKaime"), kLines),
       model_(new KaimeHyoModel(table, this)) {
     setModel(model_);
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex& at) {
+    On(this, &QTableView::clicked, QStringLiteral("ctlKaimeHyo.KaimeHyo_Click"), [this](const QModelIndex& at) {
         if (at.column() == KaimeHyoModel::ColDel)
             emit cmdDelClicked(at.row());
         else if (at.column() == KaimeHyoModel::ColKonyuKin)

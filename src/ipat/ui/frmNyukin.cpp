@@ -86,7 +86,7 @@ frmNyukin::frmNyukin(QWidget* parent)
     controls_.progress = ProgressBar1;
     cmdNyukin = NewButton(this, QStringLiteral("cmdNyukin"), QStringLiteral("実行"), {1560, 2000, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3150, 2000, 1500, 500});
-    connect(cmdNyukin, &QPushButton::clicked, this, [this] { cmdNyukin_Click(); });
+    OnClicked(cmdNyukin, QStringLiteral("cmdNyukin_Click"), [this] { cmdNyukin_Click(); });
     OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();
 }
@@ -164,7 +164,7 @@ frmSeisan::frmSeisan(QWidget* parent)
     controls_.progress = ProgressBar1;
     cmdSeisan = NewButton(this, QStringLiteral("cmdSeisan"), QStringLiteral("実行"), {1800, 1950, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {3390, 1950, 1500, 500});
-    connect(cmdSeisan, &QPushButton::clicked, this, [this] {
+    OnClicked(cmdSeisan, QStringLiteral("cmdSeisan_Click"), [this] {
         run_.run(QStringLiteral("cmdSeisan_Click"), {}, [this](const IpatHosts& hosts) { settle(hosts); }, true);
     });
     OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });

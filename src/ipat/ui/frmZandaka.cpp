@@ -55,7 +55,7 @@ frmZandaka::frmZandaka(QWidget* parent) : QWidget(parent), run_(controls_, 2, 9)
     cmdRefresh = NewButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("最新情報取得"), {3600, 4575, 1500, 500});
     cmdClear = NewButton(this, QStringLiteral("cmdClear"), QStringLiteral("クリア"), {5145, 4575, 1500, 500});
     cmdClose = NewButton(this, QStringLiteral("cmdClose"), QStringLiteral("閉じる"), {6690, 4575, 1500, 500});
-    connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
+    OnClicked(cmdRefresh, QStringLiteral("cmdRefresh_Click"), [this] { cmdRefresh_Click(); });
     OnClicked(cmdClear, QStringLiteral("cmdClear_Click"), [this] { cmdClear_Click(); });
     OnClicked(cmdClose, QStringLiteral("cmdClose_Click"), [this] { close(); });
     Form_Load();

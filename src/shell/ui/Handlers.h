@@ -2,6 +2,8 @@
 
 // Every event handler of a window runs under the error guard: a failure skips the rest
 // of the handler and shows the common error box with `source`, "window.handler".
+// A window connects what a click, a change or a key runs through these alone; a plain
+// connect is left for its own workings (a timer, a view keeping its parts in place).
 
 #include "shell/ReportError.h"
 

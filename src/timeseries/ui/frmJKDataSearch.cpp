@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 
 namespace koravel {
@@ -44,7 +45,7 @@ frmJKDataSearch::frmJKDataSearch(QWidget* parent) : QWidget(parent) {
     }
     cmdHyoji = NewButton(this, QStringLiteral("cmdHyoji"), QStringLiteral("データ表示"), {3360, 300, 1500, 450});
     cmdJyken = NewButton(this, QStringLiteral("cmdJyken"), QStringLiteral("候補馬抽出"), {5000, 300, 1500, 450});
-    connect(cmdHyoji, &QPushButton::clicked, this, [this] { cmdHyoji_Click(); });
+    OnClicked(cmdHyoji, QStringLiteral("frmJKDataSearch.cmdHyoji_Click"), [this] { cmdHyoji_Click(); });
     OnClicked(cmdJyken, QStringLiteral("frmJKDataSearch.cmdJyken_Click"), [this] { cmdJyken_Click(); });
 
     flxJKOddsData = Named(new QTableView(this), QStringLiteral("flxJKOddsData"));
@@ -119,9 +120,12 @@ void frmJKDataSearch::ShowJKSearchData() {
 
 void frmJKDataSearch::cmdHyoji_Click() {
     flxJKOddsData->setUpdatesEnabled(false);
-    Guard(QStringLiteral("frmJKDataSearch.cmdHyoji_Click"), [this] { ShowJKSearchData(); });
-    enableJyken();
-    flxJKOddsData->setUpdatesEnabled(true);
+    // The grid paints again and 候補馬抽出 follows the list, whatever happens.
+    const auto done = qScopeGuard([this] {
+        enableJyken();
+        flxJKOddsData->setUpdatesEnabled(true);
+    });
+    ShowJKSearchData();
 }
 
 void frmJKDataSearch::cmdJyken_Click() { RunCommand(command::frmKohoUmaJyoken); }

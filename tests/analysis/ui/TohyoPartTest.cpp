@@ -281,7 +281,7 @@ TEST_F(TohyoPartTest, NoVoteStartsWhileAnAllocationOfTheTableRuns) {
     {
         const KaimeHyoLock allocation(gKaimeHyo);
         boxes.clear();
-        EXPECT_TRUE(RunCommand(command::IpatTohyo));
+        find<QPushButton>("cmdTohyo")->click();
         EXPECT_TRUE(boxes.shown().empty());
     }
     EXPECT_TRUE(site->requests().isEmpty());

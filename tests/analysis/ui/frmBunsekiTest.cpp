@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace koravel;
 using namespace koravel::test;
@@ -48,6 +49,15 @@ public:
     void LoadKaime(frmBunseki& s) override { note(s, "LoadKaime"); }
     void SaveKaime(frmBunseki& s) override { note(s, "SaveKaime"); }
     void CheckDsHonmei(frmBunseki& s) override { note(s, "CheckDsHonmei"); }
+};
+
+// A piece whose refresh and vote fail with no guard of their own.
+class FailingPart : public BunsekiPart {
+public:
+    bool HasRefresh() const override { return true; }
+    void Refresh(frmBunseki&) override { throw std::runtime_error("refresh failed"); }
+    bool HasTohyo() const override { return true; }
+    void Tohyo(frmBunseki&) override { throw std::runtime_error("vote failed"); }
 };
 
 class frmBunsekiTest : public ::testing::Test, protected BunsekiHarness {
@@ -104,6 +114,7 @@ TEST_F(frmBunsekiTest, LoadBuildsEveryPageInOrder) {
     // Buttons whose windows are not part of this build stay off.
     EXPECT_FALSE(screen->cmdJyoken->isEnabled());
     EXPECT_FALSE(screen->cmdOddsShutoku->isEnabled());
+    EXPECT_FALSE(screen->cmdTohyo->isEnabled());
     EXPECT_TRUE(screen->cmdClose->isEnabled());
 }
 
@@ -148,6 +159,30 @@ TEST_F(frmBunsekiTest, FailingStepIsReportedOnceAndTheLaterStepsStillRun) {
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー内容：step failed")));
     EXPECT_EQ(log.steps, forRace(kRebuild, QStringLiteral("02")));
     EXPECT_TRUE(screen->cmdClose->isEnabled());
+}
+
+TEST_F(frmBunsekiTest, AButtonThatHandsItsClickToAPieceReportsThePiecesFailureOnce) {
+    RegisterBunsekiPart([]() -> std::unique_ptr<BunsekiPart> { return std::make_unique<FailingPart>(); });
+    frmBunseki& s = open("05");
+    const struct {
+        QPushButton* button;
+        QString source;
+        QString description;
+    } cases[] = {
+        {s.cmdOddsShutoku, QStringLiteral("frmBunseki.cmdOddsShutoku_Click"), QStringLiteral("refresh failed")},
+        {s.cmdTohyo, QStringLiteral("frmBunseki.cmdTohyo_Click"), QStringLiteral("vote failed")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        ASSERT_TRUE(c.button->isEnabled());
+        boxes.clear();
+        boxes.expect();
+        c.button->click();
+        ASSERT_EQ(boxes.shown().size(), 1u);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("エラーメッセージ"));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラーソース：") + c.source + QStringLiteral("\r")));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー内容：") + c.description));
+    }
 }
 
 TEST_F(frmBunsekiTest, NothingStartsWhileALongOperationRuns) {
