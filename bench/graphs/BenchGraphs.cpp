@@ -6,7 +6,7 @@
 // Each timing is the best of its runs; the first draw of the program is given apart.
 // The last line is
 //   trifecta drawn S      (seconds of the slower view's best whole draw)
-#include "analysis/GraphChart.h"
+#include "analysis/ui/GraphChart.h"
 #include "analysis/GraphData.h"
 #include "bench/support/DemoDay.h"
 #include "platform/Error.h"

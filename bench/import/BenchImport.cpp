@@ -1,15 +1,17 @@
 // bench_import: a full demo meeting day imported through the race-data
 // component, the dispatch and the importers into an encrypted kd.mdb, against
-// the same rows inserted straight into a fresh kd.mdb with one prepared
-// statement per table inside one transaction.
+// the rows the import kept inserted straight into a fresh kd.mdb with one
+// prepared statement per table inside one transaction: the same end state.
 //
-// Five runs, import and raw insert taken in turns; each run gives its ratio.
-// An untimed pass with counting triggers tells the rows the import wrote
-// (inserted or updated) per table, the odds of the stored read that the
-// real-time reads replace included; the raw insert writes the rows the import
-// kept. Each run also gives raw seconds over import seconds. It prints the
-// best and the median run, and its last line is the median run's
-//   ratio R      (import rows written per second over raw rows per second)
+// Both sides keep the same page cache (what an import keeps, 64 MiB) and are
+// timed from their first write to the database's close. An untimed pass with
+// counting triggers tells the rows the import wrote (inserted or updated) per
+// table, the odds of the stored read that the real-time reads replace included,
+// and gives the rows it kept. Five runs, import and raw insert taken in turns;
+// each run gives raw seconds over import seconds (below 1 the import is slower
+// than the raw insert; above 1 says the two sides do different work). It prints
+// the best and the median run, and its last line is the median run's
+//   ratio R      (raw seconds over import seconds)
 #define SQLITE_HAS_CODEC 1
 
 #include "platform/Error.h"
@@ -41,6 +43,8 @@ const QString kPassword = QStringLiteral("bench-password-1");
 const QString kDay = QStringLiteral("20260322");
 // Runs of each, taken in turns.
 constexpr int kRuns = 5;
+// The page cache an import keeps while it writes (racedata/ImportSupport.cpp), in KiB.
+constexpr int kImportCacheKiB = 65536;
 
 QString newDatabase(const QTemporaryDir& dir, const QString& name) {
     const QString path = dir.filePath(name);
@@ -121,15 +125,17 @@ void check(sqlite3* db, int rc, const char* what) {
                     QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
-// The same rows through the sqlite3 API alone; gives the seconds taken.
+// The same rows through the sqlite3 API alone; gives the seconds taken, the close included.
 double insertRaw(const QString& path, const std::vector<Table>& tables) {
     sqlite3* db = nullptr;
     check(db, sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), "open");
     const QByteArray key = kPassword.toUtf8();
     check(db, sqlite3_key(db, key.constData(), int(key.size())), "key");
-    // As Database::open: reading the schema derives the key, then the same settings.
+    // As Database::open: reading the schema derives the key, then the same settings, and
+    // the page cache of an import.
+    const QByteArray cache = QByteArrayLiteral("PRAGMA cache_size = -") + QByteArray::number(kImportCacheKiB);
     for (const char* sql : {"SELECT count(*) FROM sqlite_master", "PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL",
-                            "PRAGMA foreign_keys=ON"})
+                            "PRAGMA foreign_keys=ON", cache.constData()})
         check(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
 
     QElapsedTimer clock;
@@ -162,9 +168,8 @@ double insertRaw(const QString& path, const std::vector<Table>& tables) {
         sqlite3_finalize(stmt);
     }
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    sqlite3_close(db);
-    return seconds;
+    check(db, sqlite3_close(db), "close");
+    return clock.nsecsElapsed() / 1e9;
 }
 
 qint64 total(const QMap<QString, qint64>& m) {
@@ -199,30 +204,28 @@ int main(int argc, char** argv) {
         RegisterJVImporters();
         gOpt3Get = QStringLiteral("1");
 
-        // Untimed: the rows each table received.
+        // Untimed: the rows each table received, and the rows the import kept.
         gDB = Database::open(newDatabase(dir, QStringLiteral("count.mdb")), kPassword);
         const QMap<QString, qint64> written = countWrites(data);
+        const QMap<QString, qint64> kept = TableRows();
+        const std::vector<Table> tables = readBack();
         gDB.reset();
 
         // Timed, kRuns of each, taken in turns so that both see the machine alike: the
-        // import into a new kd.mdb, then the rows it kept straight into another.
+        // import into a new kd.mdb and its close, then the rows it kept straight into another.
         struct Run {
             double importSeconds, rawSeconds;
+            double ratio() const { return rawSeconds / importSeconds; }
         };
         std::vector<Run> runs;
-        QMap<QString, qint64> read, kept;
-        std::vector<Table> tables;
+        QMap<QString, qint64> read;
         for (int run = 0; run < kRuns; ++run) {
             gDB = Database::open(newDatabase(dir, QStringLiteral("kd%1.mdb").arg(run)), kPassword);
             QElapsedTimer clock;
             clock.start();
             read = importDay(data);
-            const double importSeconds = clock.nsecsElapsed() / 1e9;
-            if (run == 0) {
-                kept = TableRows();
-                tables = readBack();
-            }
             gDB.reset();
+            const double importSeconds = clock.nsecsElapsed() / 1e9;
             runs.push_back({importSeconds, insertRaw(newDatabase(dir, QStringLiteral("raw%1.mdb").arg(run)), tables)});
         }
 
@@ -236,22 +239,19 @@ int main(int argc, char** argv) {
         for (const QString& t : ImportedTables())
             std::printf("%-22s %10lld %10lld\n", qPrintable(t), static_cast<long long>(written.value(t)),
                         static_cast<long long>(kept.value(t)));
-        const qint64 importRows = total(written), rawRows = total(kept);
-        const auto ratioOf = [&](const Run& r) { return (importRows / r.importSeconds) / (rawRows / r.rawSeconds); };
-        std::printf("%d runs each, in turns: import %lld rows written, raw %lld rows inserted\n", kRuns,
-                    static_cast<long long>(importRows), static_cast<long long>(rawRows));
+        std::printf("%d runs each, in turns, %d KiB of page cache each, the close timed: import %lld rows written, raw "
+                    "%lld rows inserted\n",
+                    kRuns, kImportCacheKiB, static_cast<long long>(total(written)), static_cast<long long>(total(kept)));
         for (size_t i = 0; i < runs.size(); ++i)
-            std::printf("run %zu: import %.3f s (%.0f rows/s), raw %.3f s (%.0f rows/s), ratio %.2f, seconds %.2f\n", i + 1,
-                        runs[i].importSeconds, importRows / runs[i].importSeconds, runs[i].rawSeconds,
-                        rawRows / runs[i].rawSeconds, ratioOf(runs[i]), runs[i].rawSeconds / runs[i].importSeconds);
-        std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return ratioOf(a) < ratioOf(b); });
+            std::printf("run %zu: import %.3f s, raw %.3f s, ratio %.2f\n", i + 1, runs[i].importSeconds, runs[i].rawSeconds,
+                        runs[i].ratio());
+        std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ratio() < b.ratio(); });
         const Run& best = runs.back();
         const Run& median = runs[runs.size() / 2];
-        std::printf("best ratio %.2f (import %.3f s, raw %.3f s)\n", ratioOf(best), best.importSeconds,
-                    best.rawSeconds);
-        std::printf("median ratio %.2f (import %.3f s, raw %.3f s)\n", ratioOf(median), median.importSeconds,
+        std::printf("best ratio %.2f (import %.3f s, raw %.3f s)\n", best.ratio(), best.importSeconds, best.rawSeconds);
+        std::printf("median ratio %.2f (import %.3f s, raw %.3f s)\n", median.ratio(), median.importSeconds,
                     median.rawSeconds);
-        std::printf("ratio %.2f\n", ratioOf(median));
+        std::printf("ratio %.2f\n", median.ratio());
         return 0;
     } catch (const Error& e) {
         std::fprintf(stderr, "bench_import: %s\n", e.description().toLocal8Bit().constData());

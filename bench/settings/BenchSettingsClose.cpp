@@ -18,12 +18,12 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Usage.h"
 #include "platform/ui/Modal.h"
-#include "platform/ui/MsgBox.h"
-#include "racedata/frmBangumi.h"
+#include "platform/prompt/MsgBox.h"
+#include "racedata/ui/frmBangumi.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
-#include "timeseries/frmJKDataSearch.h"
+#include "timeseries/ui/frmJKDataSearch.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,9 @@
 // headless browser loads a page from the betting-site fake over TLS: the
 // site's own top page, and hard pages under the size limit (many elements,
 // many small forms, many named frames, pages past the nesting and the time
-// limit). The fake runs on a thread of its own, so that only the browser's
-// work is on the measured loop.
+// limit), and answers that set many cookies, on one page and at every hop of
+// a redirect loop. The fake runs on a thread of its own, so that only the
+// browser's work is on the measured loop.
 //
 // A zero-interval timer fires on every turn of the loop; the longest gap
 // between two of its turns, from the navigation until a moment after the page
@@ -65,6 +66,8 @@ const char* failureName(web::LoadFailure f) {
     case web::LoadFailure::Cancelled: return "cancelled";
     case web::LoadFailure::Refused: return "refused address";
     case web::LoadFailure::HttpStatus: return "http status";
+    case web::LoadFailure::BadRedirect: return "bad redirect";
+    case web::LoadFailure::TooManyCookies: return "too many cookies";
     case web::LoadFailure::TooLarge: return "too large";
     case web::LoadFailure::TooComplex: return "too complex";
     case web::LoadFailure::TooManyFrames: return "too many frames";
@@ -229,6 +232,10 @@ int main(int argc, char** argv) {
         {"1,000 nested (nesting limit)", Fault::DeepNesting, 1000},
         {"200,000 nested", Fault::DeepNesting, 200000},
         {"40,000 left open (time limit)", Fault::SlowToParse, 40000},
+        {"180 cookies (answer limit)", Fault::CookieFlood, 180},
+        {"3,000 cookies", Fault::CookieFlood, 3000},
+        {"redirects adding 180 cookies", Fault::CookieRedirects, 180},
+        {"redirects adding 3,500 cookies", Fault::CookieRedirects, 3500},
     };
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     if (loadavg.open(QIODevice::ReadOnly))

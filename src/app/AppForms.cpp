@@ -1,11 +1,11 @@
 #include "app/AppForms.h"
 
-#include "analysis/frmBunseki.h"
-#include "betting/BettingForms.h"
-#include "ipat/IpatForms.h"
-#include "maintenance/MaintenanceForms.h"
-#include "racedata/frmBangumi.h"
-#include "timeseries/TimeSeriesForms.h"
+#include "analysis/ui/frmBunseki.h"
+#include "betting/ui/BettingForms.h"
+#include "ipat/ui/IpatForms.h"
+#include "maintenance/ui/MaintenanceForms.h"
+#include "racedata/ui/frmBangumi.h"
+#include "timeseries/ui/TimeSeriesForms.h"
 
 namespace koravel {
 

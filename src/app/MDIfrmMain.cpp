@@ -6,7 +6,7 @@
 #include "platform/ui/Looks.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
-#include "shell/Handlers.h"
+#include "shell/ui/Handlers.h"
 #include "shell/ReportError.h"
 
 #include <QCloseEvent>

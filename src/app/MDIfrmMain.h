@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 
 #include <QMainWindow>
 

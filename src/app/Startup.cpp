@@ -6,7 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "app/MDIfrmMain.h"
 #include "maintenance/Compact.h"
 #include "shell/Globals.h"

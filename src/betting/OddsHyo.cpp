@@ -118,6 +118,11 @@ int markCodes(int t, QStringView code, const YosoMarks& marks, QChar m[3]) {
     return n;
 }
 
+QHash<std::uint64_t, QString>& sharedMarkTexts() {
+    static QHash<std::uint64_t, QString> texts;
+    return texts;
+}
+
 // One shared text for each mark, a table's rows carry few different ones, and the order
 // of the marks by character code.
 class MarkTexts {
@@ -169,7 +174,7 @@ public:
 private:
     // The same text for a mark in every load, so that a row holding it already keeps it.
     static QString shared(std::uint64_t key, const QChar* m, int n) {
-        static QHash<std::uint64_t, QString> texts;
+        QHash<std::uint64_t, QString>& texts = sharedMarkTexts();
         auto it = texts.constFind(key);
         if (it == texts.constEnd()) {
             if (texts.size() >= 4096)  // marks of a damaged table
@@ -207,6 +212,7 @@ public:
         }
         return it.value();
     }
+    void clear() { texts_.clear(); }
 
 private:
     static constexpr qsizetype kMost = 50000;
@@ -513,6 +519,14 @@ std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu)
         gLoaded.read = {};
     }
     return gLoaded.index;
+}
+
+void ForgetOddsHyoLoads() {
+    gExtras = RaceExtras();
+    gLoaded = LoadedOdds();
+    kaimeTexts().clear();
+    oddsTexts().clear();
+    sharedMarkTexts().clear();
 }
 
 void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order) {

@@ -101,6 +101,10 @@ std::shared_ptr<const OddsRows> LoadedOddsRows(const RaceKey& race, int shubetu)
 // selected. The table is emptied first, so a failure leaves no row of an earlier load.
 void LoadOddsHyo(OddsHyo& table, const RaceKey& race, int shubetu, const QString& order);
 
+// Forgets what loads keep for the next ones (the last load's odds, the race's marks and
+// payouts, the shared texts): the next load reads and makes everything again.
+void ForgetOddsHyoLoads();
+
 // One line of the odds table view.
 struct OddsHyoLine {
     QString No, Sentaku, Kaime, Odds, Haraimodoshi, Mark;

@@ -2,7 +2,7 @@
 
 #include "platform/num/Money.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -71,10 +71,10 @@ bool AccountTextFound(const QString& pageText, std::initializer_list<AccountChec
     return false;
 }
 
-bool InstructionAnswered(web::Browser& browser, const QString& what) {
+bool InstructionAnswered(web::Browser& browser, const QUrl& host, const QString& what) {
     if (!WaitIpatPage(browser, 1000))
         return false;
-    const QString fault = IpatPageFault(browser);
+    const QString fault = IpatAnswerFault(browser, host);
     if (fault.isEmpty())
         return true;
     AccountWarn(fault + CR + what + QStringLiteral("が受け付けられたかどうかは、残高照会でお確かめください。"));

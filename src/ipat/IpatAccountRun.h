@@ -74,8 +74,9 @@ using AccountCheck = std::pair<QString, QString>;
 // The first check whose text is in `pageText`: its warning shown, true.
 bool AccountTextFound(const QString& pageText, std::initializer_list<AccountCheck> checks);
 
-// Waits for the answer to an instruction's last post. When the answer did not
-// come, the user is told to look at the balance, since the site may have taken it.
-bool InstructionAnswered(web::Browser& browser, const QString& what);
+// Waits for the answer to an instruction's last post, which must be a page of
+// `host` with text. When no such answer came, the user is told to look at the
+// balance, since the site may have taken it.
+bool InstructionAnswered(web::Browser& browser, const QUrl& host, const QString& what);
 
 }  // namespace koravel

@@ -2,7 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 
@@ -169,6 +169,12 @@ QString IpatPageFault(const web::Browser& browser) {
     case web::LoadFailure::HttpStatus:
         why = QStringLiteral("サーバーがエラーを返しました（HTTP %1）").arg(browser.httpStatus());
         break;
+    case web::LoadFailure::BadRedirect:
+        why = QStringLiteral("サーバーが移動先のない転送を返しました（HTTP %1）").arg(browser.httpStatus());
+        break;
+    case web::LoadFailure::TooManyCookies:
+        why = QStringLiteral("サーバーの応答のクッキーが多すぎます");
+        break;
     case web::LoadFailure::Connection:
         why = QStringLiteral("接続できないか、応答の途中で接続が切れました");
         break;
@@ -203,6 +209,17 @@ bool IpatPageFailed(const web::Browser& browser) {
         return false;
     warn(fault);
     return true;
+}
+
+QString IpatAnswerFault(const web::Browser& browser, const QUrl& host) {
+    if (QString fault = IpatPageFault(browser); !fault.isEmpty())
+        return fault;
+    const QUrl at(browser.locationUrl());
+    const bool ofHost = at.scheme() == host.scheme() && at.host().compare(host.host(), Qt::CaseInsensitive) == 0 &&
+                        at.port(443) == host.port(443);
+    if (ofHost && !browser.document().bodyText().trimmed().isEmpty())
+        return QString();
+    return QStringLiteral("サーバーとの通信に失敗しました。") + CR + QStringLiteral("（サーバーの応答に内容がありません）");
 }
 
 bool RunIpatLogin(IpatBrowsers& b, const IpatHosts& hosts, const QString& target, const std::function<void()>& step) {

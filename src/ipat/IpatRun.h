@@ -85,6 +85,11 @@ QString IpatPageFault(const web::Browser& browser);
 // A page the run cannot go on from: shows why and gives true.
 bool IpatPageFailed(const web::Browser& browser);
 
+// The answer to a post that may have placed a bet or moved money counts only as a
+// page of `host` with text: IpatPageFault's words, or those of an empty page or
+// one of another address; empty when it is such a page.
+QString IpatAnswerFault(const web::Browser& browser, const QUrl& host);
+
 // The login from the top page to the IPAT menu in the second browser, posting
 // the INET-ID and subscriber forms into `target`. `step` runs at the four
 // points the vote's progress counts. False when the run ends (its message shown).

@@ -3,7 +3,7 @@
 #include "betting/BetTypes.h"
 #include "platform/num/Digits.h"
 #include "platform/sys/Clock.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/FormNames.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
@@ -118,9 +118,7 @@ QString MakeTohyoSlot(int slot, const TohyoRace& race, const TohyoRow& row) {
 
 IpatTohyo::IpatTohyo(TohyoScreen& screen) : screen_(screen) {}
 
-void IpatTohyo::cmdCancel_Click() {
-    Guard(QStringLiteral("cmdCancel_Click"), [this] { mTohyoCancel = -1; });
-}
+void IpatTohyo::cmdCancel_Click() { mTohyoCancel = -1; }
 
 void IpatTohyo::step() { screen_.setProgress(++progress_); }
 
@@ -283,8 +281,13 @@ IpatTohyo::Batch IpatTohyo::sendBatch(const IpatHosts& hosts, const TohyoRace& r
     // From here until the site answers, the batch may or may not be placed.
     inDoubt_ += inBatch;
     PostIpatForm(b2, hosts.ipat, QStringLiteral("/pw_070_i.cgi"), QStringLiteral("_self"), confirm);
-    if (!WaitIpatPage(b2, 1000) || IpatPageFailed(b2))
+    if (!WaitIpatPage(b2, 1000))
         return Batch::Ended;
+    // Only a page of the site that says something tells what became of the batch.
+    if (const QString fault = IpatAnswerFault(b2, hosts.ipat); !fault.isEmpty()) {
+        warn(fault);
+        return Batch::Ended;
+    }
     inDoubt_ -= inBatch;
     const QString confirmed = b2.document().bodyText();
     if (confirmed.contains(kLimit)) {

@@ -4,7 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/sys/Disk.h"
 #include "platform/sys/OffThread.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 

@@ -5,7 +5,7 @@
 #include "platform/db/KdTables.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/OffThread.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 #include "shell/Globals.h"
 #include "shell/ReportError.h"
 

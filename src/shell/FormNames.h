@@ -37,7 +37,6 @@ inline constexpr QLatin1String MDIfrmMain{"MDIfrmMain"};
 
 namespace koravel::command {
 
-inline constexpr QLatin1String IpatTohyo{"IpatTohyo"};
 inline constexpr QLatin1String IPATLogin{"IPATLogin"};
 inline constexpr QLatin1String ShowChat{"ShowChat"};
 inline constexpr QLatin1String OpenSupport{"OpenSupport"};

@@ -1,6 +1,6 @@
 #include "shell/ReportError.h"
 
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 
 #include <new>
 

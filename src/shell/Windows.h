@@ -14,7 +14,7 @@ public:
     virtual bool openForm(const QString& name) = 0;
     virtual void enableMainForms() = 0;
 };
-// The windows' side of the registry (shell/Forms.h) puts itself in place with the first
+// The windows' side of the registry (shell/ui/Forms.h) puts itself in place with the first
 // window it registers; until then no window opens.
 void InstallFormWindows(FormWindows* windows);
 // Replaces the registry (tests); nullptr puts back the one before (in the end the installed one).

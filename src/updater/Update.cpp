@@ -5,7 +5,7 @@
 #include "platform/net/HttpGet.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Process.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 
 #include <QUrl>
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "platform/sys/Usage.h"
 #include "platform/ui/Looks.h"
 #include "platform/ui/WindowServices.h"
-#include "updater/frmKoravel2vu.h"
+#include "updater/ui/frmKoravel2vu.h"
 
 #include <QApplication>
 #include <QDir>

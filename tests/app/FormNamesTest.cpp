@@ -1,6 +1,6 @@
 #include "app/AppForms.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Windows.h"
 #include "tests/app/MainWindowHarness.h"
 
@@ -23,8 +23,8 @@ const QLatin1String kForms[] = {
     form::frmTimeAdj,     form::frmAbout,
 };
 const QLatin1String kCommands[] = {
-    command::IpatTohyo, command::IPATLogin,   command::ShowChat,
-    command::OpenSupport, command::frmMarkYoso, command::frmKohoUmaJyoken,
+    command::IPATLogin,   command::ShowChat,    command::OpenSupport,
+    command::frmMarkYoso, command::frmKohoUmaJyoken,
 };
 
 template <std::size_t N>

@@ -6,10 +6,10 @@
 #include "app/MDIfrmMain.h"
 #include "betting/BetTypes.h"
 #include "betting/KaimeHyo.h"
-#include "betting/KaimeScreen.h"
-#include "racedata/frmBangumi.h"
+#include "betting/ui/KaimeScreen.h"
+#include "racedata/ui/frmBangumi.h"
 #include "shell/FormNames.h"
-#include "tests/analysis/BunsekiHarness.h"
+#include "tests/analysis/ui/BunsekiHarness.h"
 #include "tests/betting/BettingFixture.h"
 
 #include <QCoreApplication>

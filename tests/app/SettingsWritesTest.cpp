@@ -9,7 +9,7 @@
 #include "tests/support/FileWrites.h"
 #include "tests/timeseries/JKFixture.h"
 #include "timeseries/KohoUmaHyo.h"
-#include "timeseries/frmJKDataSearch.h"
+#include "timeseries/ui/frmJKDataSearch.h"
 
 #include <QAction>
 #include <QComboBox>

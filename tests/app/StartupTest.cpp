@@ -6,7 +6,7 @@
 #include "app/Startup.h"
 #include "maintenance/Retention.h"
 #include "shell/FormNames.h"
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 #include "tests/support/WindowFixtures.h"
 #include "tests/support/TestSupport.h"

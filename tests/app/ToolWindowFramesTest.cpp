@@ -7,7 +7,7 @@
 #include "shell/FormNames.h"
 #include "tests/app/MainWindowHarness.h"
 #include "tests/betting/BettingFixture.h"
-#include "timeseries/frmJKDataSearch.h"
+#include "timeseries/ui/frmJKDataSearch.h"
 
 #include <QAction>
 #include <QDialog>

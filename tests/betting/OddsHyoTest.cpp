@@ -287,6 +287,7 @@ TEST_F(OddsHyoTest, ALoadOverTheRowsOfAnotherGivesWhatALoadIntoAnEmptyTableGives
         {"another race of fewer rows", [] {}, kRaceB, 1, "1"},
         {"back to the race, more rows than the table holds", [] {}, kRaceA, 1, "2"},
         {"another bet type", [] {}, kRaceA, 4, "3"},
+        {"what the loads kept forgotten", [] { ForgetOddsHyoLoads(); }, kRaceA, 4, "1"},
     };
     addWinOdds(kRaceA);
     AddOdds(kRaceB, 1, QStringLiteral("03"), 9.5);

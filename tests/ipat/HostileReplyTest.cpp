@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -125,6 +127,7 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
     const QString tooLarge = fault(QStringLiteral("サーバーの応答が大きすぎます"));
     const QString malformed = fault(QStringLiteral("サーバーの応答が正しくありません"));
     const QString tooComplex = fault(QStringLiteral("サーバーのページが複雑すぎて読めません"));
+    const QString tooManyCookies = fault(QStringLiteral("サーバーの応答のクッキーが多すぎます"));
     const Case cases[] = {
         {"negative chunk size", Fault::ChunkNegative, web::LoadFailure::Malformed, malformed, false},
         {"chunk size past 64 bits", Fault::ChunkOverflow, web::LoadFailure::Malformed, malformed, false},
@@ -140,6 +143,11 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
          fault(QStringLiteral("接続できないか、応答の途中で接続が切れました")), false},
         {"trickle", Fault::Trickle, web::LoadFailure::TimedOut,
          fault(QStringLiteral("サーバーの応答が時間内に終わりませんでした")), false},
+        {"redirect to nowhere, with a body", Fault::Redirect, web::LoadFailure::BadRedirect,
+         fault(QStringLiteral("サーバーが移動先のない転送を返しました（HTTP 302）")), false},
+        {"3,000 cookies", Fault::CookieFlood, web::LoadFailure::TooManyCookies, tooManyCookies, false},
+        {"a redirect adding 3,500 cookies", Fault::CookieRedirects, web::LoadFailure::TooManyCookies, tooManyCookies,
+         false},
     };
     test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
     for (const Case& c : cases) {
@@ -171,6 +179,24 @@ TEST(HostileReplyTest, EachEndsAsAFailureWithItsMessage) {
         else
             EXPECT_LT(begun.msecsTo(clock.now()), web::kExchangeSilenceMs);
     }
+}
+
+// Cookies an answer may set are kept, but a host's oldest make way past the
+// jar's limit, hop after hop of a redirect loop.
+TEST(HostileReplyTest, ARedirectLoopOfNewCookiesKeepsTheHostsNewest) {
+    test::FixedClock clock{test::Jst(2026, 12, 19, 10, 0, 0)};
+    HostileLoad l(Fault::CookieRedirects, web::kCookiesPerAnswer);
+    ASSERT_TRUE(l.listening);
+    EXPECT_TRUE(l.load());
+    // Five redirects are followed; the sixth ends the navigation.
+    EXPECT_EQ(l.browser.failure(), web::LoadFailure::Connection);
+    ASSERT_EQ(l.site.requests().size(), 6);
+    const QList<QNetworkCookie> kept = l.group.cookies().cookiesForUrl(QUrl(l.site.origin() + QStringLiteral("/")));
+    EXPECT_EQ(kept.size(), web::kCookiesPerHost);
+    // The last hop's names lead with its request's number.
+    const QByteArray lastHop = QByteArray::number(6, 36);
+    for (const QNetworkCookie& c : kept)
+        EXPECT_TRUE(c.name().startsWith(lastHop)) << c.name().constData();
 }
 
 // A site that waits before each of its redirects: the navigation, its

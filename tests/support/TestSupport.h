@@ -4,7 +4,7 @@
 #include "platform/sys/Process.h"
 #include "platform/sys/SystemClock.h"
 #include "platform/sys/UserBrowser.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "tests/support/WindowFixtures.h"
 
-#include "shell/Forms.h"
+#include "shell/ui/Forms.h"
 #include "shell/Globals.h"
 
 #include <QWidget>

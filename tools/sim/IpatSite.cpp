@@ -229,14 +229,15 @@ void IpatSite::serve(QSslSocket* s) {
     const int n = ++counts_[r.path];
 
     Fault fault = Fault::None;
-    if (r.path == scenario_.faultPath &&
-        (n == scenario_.faultOccurrence || (scenario_.fault == Fault::SlowRedirects && n > scenario_.faultOccurrence)))
+    const bool everyHop = scenario_.fault == Fault::SlowRedirects || scenario_.fault == Fault::CookieRedirects;
+    if (r.path == scenario_.faultPath && (n == scenario_.faultOccurrence || (everyHop && n > scenario_.faultOccurrence)))
         fault = scenario_.fault;
     int status = 200;
     QByteArray html;
     setCookie_ = false;
-    const bool hostile = fault >= Fault::ChunkNegative;
-    if (fault == Fault::None || hostile || (scenario_.faultAfterAccept && fault == Fault::Reset))
+    const bool hostile = fault >= Fault::ChunkNegative && fault != Fault::EmptyPage;
+    const bool mayPlace = fault == Fault::Reset || fault == Fault::Redirect || fault == Fault::EmptyPage;
+    if (fault == Fault::None || hostile || (scenario_.faultAfterAccept && mayPlace))
         html = r.account ? accountAnswer(r, status) : answer(r, status);
     emit recorded();
     if (hostile && serveHostile(s, fault, html))
@@ -254,8 +255,20 @@ void IpatSite::serve(QSslSocket* s) {
         html = page(QStringLiteral("エラー"), QStringLiteral("<p>Internal Server Error</p>"));
         break;
     case Fault::Redirect:
-        s->write("HTTP/1.1 302 Found\r\nLocation: " + scenario_.redirectTo.toUtf8() +
-                 "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        if (scenario_.redirectTo.isEmpty()) {
+            // No place to go, and a body that reads like a page.
+            const QByteArray moved = "<html><body><p>Moved</p></body></html>";
+            s->write("HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                     QByteArray::number(moved.size()) + "\r\nConnection: close\r\n\r\n" + moved);
+        } else {
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + scenario_.redirectTo.toUtf8() +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }
+        s->disconnectFromHost();
+        return;
+    case Fault::EmptyPage:
+        s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=Shift_JIS\r\nContent-Length: 0\r\n"
+                 "Connection: close\r\n\r\n");
         s->disconnectFromHost();
         return;
     default:
@@ -304,7 +317,7 @@ const char* const kFaultNames[] = {"",           "http500",        "reset",     
                                    "chunk-negative", "chunk-overflow", "chunk-huge",  "endless-body",
                                    "endless-header", "oversized-page", "deep-nesting", "short-body", "trickle",
                                    "many-elements", "many-forms", "many-frames", "slow-to-parse",
-                                   "slow-redirects"};
+                                   "slow-redirects", "cookie-flood", "cookie-redirects", "empty-page"};
 
 }  // namespace
 
@@ -403,6 +416,24 @@ bool IpatSite::serveHostile(QSslSocket* s, Fault fault, const QByteArray& html) 
             s->disconnectFromHost();
         });
         timer->start(5);
+        return true;
+    }
+    case Fault::CookieFlood:
+    case Fault::CookieRedirects: {
+        // Short lines, to keep 3,500 of them inside a header block the program
+        // takes; names led by the request's number, so that every hop's are new.
+        const int n = scenario_.faultCount > 0 ? scenario_.faultCount : fault == Fault::CookieFlood ? 3000 : 3500;
+        const QByteArray hop = QByteArray::number(requests_.size() % 36, 36);
+        QByteArray cookies;
+        for (int i = 0; i < n; ++i)
+            cookies += "Set-Cookie:" + hop + QByteArray::number(i, 36).rightJustified(3, '0') + "=\r\n";
+        if (fault == Fault::CookieFlood)
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=Shift_JIS\r\n" + cookies +
+                     "Content-Length: " + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html);
+        else
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + scenario_.faultPath.toUtf8() + "?hop=" + hop + "\r\n" +
+                     cookies + "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        s->disconnectFromHost();
         return true;
     }
     case Fault::Trickle: {

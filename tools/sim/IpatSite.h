@@ -87,6 +87,12 @@ public:
         // From the n-th request to the path on, each answered after kSlowRedirectMs
         // on the program's clock with a redirect to the same path.
         SlowRedirects,
+        // The page with 3,000 cookies (faultCount where set) of names never used before.
+        CookieFlood,
+        // Redirects to the same path, each adding 3,500 (faultCount) new cookies.
+        CookieRedirects,
+        // A 200 answer without a body (like Redirect, placed first with faultAfterAccept).
+        EmptyPage,
     };
     // How long a SlowRedirects answer waits before its redirect.
     static constexpr qint64 kSlowRedirectMs = 35'000;
@@ -108,12 +114,13 @@ public:
         bool nameTaken = false;       // the top page holds a frame named "IPAT_main"
         bool strangerCertificate = false;  // served from listen() on
         // A fault on the n-th request to `faultPath` (1-based); on the
-        // confirmation path `faultAfterAccept` lets the batch be placed first.
+        // confirmation path `faultAfterAccept` lets the batch be placed first
+        // (Reset, Redirect and EmptyPage; the hostile replies always do).
         QString faultPath;
         int faultOccurrence = 1;
         Fault fault = Fault::None;
         bool faultAfterAccept = false;
-        QString redirectTo;  // the address a Redirect fault sends the browser to
+        QString redirectTo;  // the address a Redirect fault sends the browser to; none when empty
         int faultCount = 0;  // the elements, forms or frames of a hard page (0: the fault's own)
         Framing framing = Framing::Length;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/ModalScope.h"
+#include "platform/prompt/ModalScope.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
 #include "platform/ui/WindowServices.h"
 
-#include "platform/jvlink/FolderJVLinkDialog.h"
+#include "platform/ui/FolderJVLinkDialog.h"
 #include "platform/sys/UserBrowser.h"
 #include "platform/ui/Looks.h"
-#include "platform/ui/MsgBox.h"
+#include "platform/prompt/MsgBox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

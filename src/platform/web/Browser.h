@@ -70,6 +70,8 @@ enum class LoadFailure {
     Cancelled,    // the navigation was called off
     Refused,      // an address that is not allowed
     HttpStatus,   // the site answered with a status of 400 or more
+    BadRedirect,  // a redirect that names no address to go to
+    TooManyCookies, // the answer sets more cookies than any site sends at once
     TooLarge,     // the answer went past its size limit
     TooComplex,   // the page could not be read within its time and nesting limits
     TooManyFrames, // the page names more frames than a page may open

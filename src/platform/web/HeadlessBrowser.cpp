@@ -17,9 +17,35 @@ namespace koravel::web {
 // The group
 
 namespace {
+// Keeps at most kCookiesPerHost cookies a host: past that, the host's oldest go.
 class CookieJar : public QNetworkCookieJar {
 public:
     void clear() { setAllCookies({}); }
+
+    bool setCookiesFromUrl(const QList<QNetworkCookie>& cookies, const QUrl& url) override {
+        const bool taken = QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+        const QList<QNetworkCookie> all = allCookies();
+        if (all.size() <= kCookiesPerHost)
+            return taken;
+        // The jar keeps its cookies oldest first (one set again moves to the end).
+        QHash<QString, int> left;
+        for (const QNetworkCookie& c : all)
+            ++left[hostOf(c)];
+        QList<QNetworkCookie> kept;
+        kept.reserve(all.size());
+        for (const QNetworkCookie& c : all)
+            if (left[hostOf(c)]-- <= kCookiesPerHost)
+                kept.append(c);
+        if (kept.size() != all.size())
+            setAllCookies(kept);
+        return taken;
+    }
+
+private:
+    static QString hostOf(const QNetworkCookie& c) {
+        const QString d = c.domain();
+        return (d.startsWith(QLatin1Char('.')) ? d.mid(1) : d).toLower();
+    }
 };
 }  // namespace
 
@@ -121,6 +147,8 @@ LoadFailure failureOf(HttpExchange::Why why) {
         return LoadFailure::Malformed;
     case HttpExchange::Why::TimedOut:
         return LoadFailure::TimedOut;
+    case HttpExchange::Why::TooManyCookies:
+        return LoadFailure::TooManyCookies;
     case HttpExchange::Why::None:
     case HttpExchange::Why::Connection:
         break;
@@ -214,16 +242,21 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
     }
     const int status = e->status();
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-        const QByteArray where = e->header("location");
-        if (!where.isEmpty()) {
-            if (redirects >= 5) {
-                showFailure(e->url(), LoadFailure::Connection);
-                return;
-            }
-            // A redirect is followed as a plain request, and only to an allowed address.
-            load(e->url().resolved(QUrl::fromEncoded(where)), QByteArray(), {}, false, redirects + 1);
+        // A redirect without a place to go is no answer at all, whatever its body says.
+        const QByteArray where = e->header("location").trimmed();
+        const QUrl next = where.isEmpty() ? QUrl() : e->url().resolved(QUrl::fromEncoded(where, QUrl::StrictMode));
+        if (!next.isValid() || next.isRelative()) {
+            showFailure(e->url(), LoadFailure::BadRedirect);
+            status_ = status;
             return;
         }
+        if (redirects >= 5) {
+            showFailure(e->url(), LoadFailure::Connection);
+            return;
+        }
+        // A redirect is followed as a plain request, and only to an allowed address.
+        load(next, QByteArray(), {}, false, redirects + 1);
+        return;
     }
     // The page becomes a document off the window's thread; the browser stays
     // busy until it comes back.

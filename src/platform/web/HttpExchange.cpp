@@ -103,10 +103,19 @@ void HttpExchange::check() {
 void HttpExchange::answer() {
     if (outcome_ != Outcome::Running)
         return;
+    QList<QNetworkCookie> cookies;
+    for (const auto& [n, v] : reply_.headers()) {
+        if (n != "set-cookie")
+            continue;
+        cookies += QNetworkCookie::parseCookies(v);
+        if (cookies.size() > kCookiesPerAnswer) {
+            fail(Why::TooManyCookies);
+            return;
+        }
+    }
     outcome_ = Outcome::Answered;
-    for (const auto& [n, v] : reply_.headers())
-        if (n == "set-cookie")
-            jar_->setCookiesFromUrl(QNetworkCookie::parseCookies(v), url_);
+    if (!cookies.isEmpty())
+        jar_->setCookiesFromUrl(cookies, url_);
     finish();
 }
 

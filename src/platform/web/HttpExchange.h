@@ -26,10 +26,15 @@ inline constexpr qint64 kPageLimit = 2 * 1024 * 1024;
 // navigation (its redirects included) that trickles in a byte at a time.
 inline constexpr qint64 kExchangeSilenceMs = 40'000;
 inline constexpr qint64 kExchangeDeadlineMs = 60'000;
+// The site sets a cookie or two a page. Browsers keep some 180 a host; an answer
+// that sets more than that at once is refused, and a host's cookies past that
+// many push out its oldest, so an answer's cookies never hold the window long.
+inline constexpr int kCookiesPerAnswer = 180;
+inline constexpr int kCookiesPerHost = 180;
 
 // One HTTP/1.1 request and its answer over a TLS connection of its own, closed
 // after the answer. Nothing is ever sent a second time: a connection that fails
-// fails the exchange. The answer is bounded (kReplyHeaderLimit, kPageLimit, the
+// fails the exchange. The answer is bounded (kReplyHeaderLimit, kPageLimit, kCookiesPerAnswer, the
 // silence limit and the navigation's deadline, on the program's clock); past a
 // limit it fails at once.
 class HttpExchange : public QObject {
@@ -43,6 +48,7 @@ public:
         TooLarge,    // header block or body over its limit
         Malformed,   // not an HTTP reply
         TimedOut,    // silent too long, or not over by the deadline
+        TooManyCookies,  // more than kCookiesPerAnswer cookies set
     };
 
     // `deadline`: the moment the navigation it serves must be over by.
