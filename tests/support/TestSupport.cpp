@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/num/Money.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Process.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 #include "tools/sim/IpatSite.h"
@@ -18,7 +19,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <QTimeZone>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace koravel::test {
 
@@ -229,6 +232,14 @@ void DatabaseTest::SetUp() {
 }
 
 void DatabaseTest::TearDown() { ResetGlobals(); }
+
+void RunUnderFileSizeLimit(qint64 bytes, const std::function<int()>& work) {
+    CatchFileSizeSignal();
+    const struct rlimit limit {rlim_t(bytes), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        std::_Exit(125);
+    std::_Exit(work());
+}
 
 }  // namespace koravel::test
 

@@ -137,6 +137,11 @@ void WriteIni(const QString& folder, const QStringList& entries);
 // Opens gDB on a fresh kd.mdb in `folder`.
 void OpenTestDatabase(ProgramFolder& folder);
 
+// Runs `work` in this child process (a death test's) under a file-size limit of `bytes`,
+// where a write past the limit fails, as in the program, instead of ending the process,
+// and ends the process with what `work` gives.
+[[noreturn]] void RunUnderFileSizeLimit(qint64 bytes, const std::function<int()>& work);
+
 // Serves events in real time until `done` holds or `ms` have passed; gives `done`.
 bool WaitReal(const std::function<bool()>& done, int ms);
 // Serves events in real time for `ms`, as the program's own loop would.
