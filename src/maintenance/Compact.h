@@ -29,12 +29,13 @@ struct CompactWindowSteps {
 
 // Compacts kd.mdb: an encrypted copy kd2.mdb with the same password, checked, then
 // put in its place in one rename, and the connection opened again. Whatever step
-// fails, kd.mdb stays whole and the connection is opened again. The copy and its
-// check run off the window's thread, which meanwhile keeps the windows painted.
+// fails, kd.mdb stays whole and the connection is opened again. The copy of the log
+// into kd.mdb before the connection closes, the compacted copy and its check run off
+// the window's thread, which meanwhile keeps the windows painted.
 CompactResult CompactMDB(const CompactWindowSteps& window = {});
 
-// The steps after the space check, in order; Work starts the export and the check
-// again, on the thread that runs them.
+// The steps after the space check, in order; Work starts each piece of work off the
+// window's thread (the log's copy at Close, the export, the check), on that thread.
 enum class CompactStep { Close, RemoveLeftover, Export, Check, Replace, Reopen, Work };
 // Tests: called at the start of every step (and of every reopen); may throw to make it fail.
 void SetCompactFault(std::function<void(CompactStep)> fault);

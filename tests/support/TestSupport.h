@@ -142,6 +142,22 @@ void OpenTestDatabase(ProgramFolder& folder);
 // and ends the process with what `work` gives.
 [[noreturn]] void RunUnderFileSizeLimit(qint64 bytes, const std::function<int()>& work);
 
+// A process of its own that runs `hold` and, when it gives true, waits until it is killed,
+// still holding what `hold` took (a lock, an open file): nothing of the child is destroyed.
+class OtherProcess {
+public:
+    explicit OtherProcess(const std::function<bool()>& hold);
+    ~OtherProcess() { kill(); }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+    bool holding() const { return holding_; }
+    void kill();
+
+private:
+    int pid_ = -1;
+    bool holding_ = false;
+};
+
 // Serves events in real time until `done` holds or `ms` have passed; gives `done`.
 bool WaitReal(const std::function<bool()>& done, int ms);
 // Serves events in real time for `ms`, as the program's own loop would.
