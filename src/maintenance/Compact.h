@@ -20,6 +20,9 @@ enum class CompactResult {
     Failed,   // a step failed and was reported; kd.mdb is the old file or the complete copy
 };
 
+// What the optimisation window says while the work runs; the start's splash says it too.
+inline const QString kCompactingMessage = QStringLiteral("データベースの最適化中です.......");
+
 // What the optimisation window does around the work: before it (buttons off, message)
 // and after it, whether it went well or not.
 struct CompactWindowSteps {

@@ -169,6 +169,27 @@ TEST_F(RetentionTest, AtStartYesCompactsWithoutACompletionMessage) {
     EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
 }
 
+TEST_F(RetentionTest, AtStartTheSplashSaysSoWhileTheDatabaseIsCompacted) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    InsertDated(*gDB, QStringLiteral("odds"), QStringLiteral("20090601"), 1);
+    QStringList said;
+    QString whileCopying;
+    SetCompactFault([&](CompactStep s) {
+        if (s == CompactStep::Export)
+            whileCopying = said.value(said.size() - 1);
+    });
+    boxes.expect(vbYes);
+    DeleteOldData([&](const QString& text) { said << text; });
+    SetCompactFault({});
+
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(whileCopying, QStringLiteral("データベースの最適化中です......."));
+    EXPECT_EQ(said, (QStringList{kDeletingNotice, QString(), QStringLiteral("データベースの最適化中です......."), QString()}));
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), 0);
+}
+
 // Under a file-size limit below kd.mdb's size the clean-up ends at the first write the limit
 // refuses, the copy of the log into the file a commit makes included, with the full disk's
 // number and the reason; no compaction is offered. The days not reached keep every row, and
