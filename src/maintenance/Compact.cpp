@@ -10,6 +10,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 
 namespace koravel {
 
@@ -104,10 +105,24 @@ void checkCopy(const QString& copy, const QString& password, const QMap<QString,
     db->close();
 }
 
-void replaceFile(const QString& copy, const QString& file) {
-    // A log still beside kd.mdb would be played into the copy at the next open.
-    if (TheDisk().fileSize(file + kSideFiles[0]) > 0)
+// The connection's log copied into kd.mdb and the connection closed, off the window's
+// thread: a log that cannot be emptied (a write refused) fails here, and kd.mdb keeps it.
+void closeConnection(std::unique_ptr<Database> db) {
+    offThread([&] {
+        const auto closed = qScopeGuard([&] { db->close(); });
+        db->checkpoint();
+    });
+}
+
+// Once this program's connections are closed, the log stays beside kd.mdb only while
+// another process has the file open; it would be played into the copy at the next open.
+void refuseWhileHeld(const QString& file) {
+    if (TheDisk().fileSize(file + kSideFiles[0]) >= 0)
         throw Error(kSource, kErrDatabase + 5, kInUse);
+}
+
+void replaceFile(const QString& copy, const QString& file) {
+    refuseWhileHeld(file);
     for (const QString& side : kSideFiles)
         TheDisk().remove(file + side);
     if (!TheDisk().replace(copy, file))
@@ -163,8 +178,8 @@ CompactResult CompactMDB(const CompactWindowSteps& window) {
         // longer opens kd.mdb would leave the program without its database.
         Database::open(file, password)->close();
         if (gDB)
-            gDB->close();
-        gDB.reset();
+            closeConnection(std::move(gDB));
+        refuseWhileHeld(file);
         step(CompactStep::RemoveLeftover);
         removeCopy(copy);
         step(CompactStep::Export);

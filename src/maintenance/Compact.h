@@ -20,6 +20,9 @@ enum class CompactResult {
     Failed,   // a step failed and was reported; kd.mdb is the old file or the complete copy
 };
 
+// What the optimisation window says while the work runs; the start's splash says it too.
+inline const QString kCompactingMessage = QStringLiteral("データベースの最適化中です.......");
+
 // What the optimisation window does around the work: before it (buttons off, message)
 // and after it, whether it went well or not.
 struct CompactWindowSteps {
@@ -29,12 +32,13 @@ struct CompactWindowSteps {
 
 // Compacts kd.mdb: an encrypted copy kd2.mdb with the same password, checked, then
 // put in its place in one rename, and the connection opened again. Whatever step
-// fails, kd.mdb stays whole and the connection is opened again. The copy and its
-// check run off the window's thread, which meanwhile keeps the windows painted.
+// fails, kd.mdb stays whole and the connection is opened again. The copy of the log
+// into kd.mdb before the connection closes, the compacted copy and its check run off
+// the window's thread, which meanwhile keeps the windows painted.
 CompactResult CompactMDB(const CompactWindowSteps& window = {});
 
-// The steps after the space check, in order; Work starts the export and the check
-// again, on the thread that runs them.
+// The steps after the space check, in order; Work starts each piece of work off the
+// window's thread (the log's copy at Close, the export, the check), on that thread.
 enum class CompactStep { Close, RemoveLeftover, Export, Check, Replace, Reopen, Work };
 // Tests: called at the start of every step (and of every reopen); may throw to make it fail.
 void SetCompactFault(std::function<void(CompactStep)> fault);

@@ -164,8 +164,14 @@ void DeleteOldData(const CleanupNotice& notice) {
         const MsgResult answer =
             MsgBox(QStringLiteral("データベースの最適化を行いますか？") + CR + CR + QStringLiteral("出来るだけ行うように推奨致します。"),
                    vbYesNo | vbQuestion | vbMsgBoxSetForeground, kMessageTitle);
-        if (answer == vbYes && QFileInfo(DatabaseFilePath()).isFile())
-            CompactMDB();
+        if (answer == vbYes && QFileInfo(DatabaseFilePath()).isFile()) {
+            CompactWindowSteps say;
+            if (notice) {
+                say.begin = [&] { notice(kCompactingMessage); };
+                say.end = [&](bool) { notice(QString()); };
+            }
+            CompactMDB(say);
+        }
     });
 }
 

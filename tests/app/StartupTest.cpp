@@ -281,42 +281,10 @@ TEST_F(StartupTest, SecondCopyEndsWithTheAlreadyRunningMessage) {
 
 // Another copy of the program: a process of its own that takes the folder's lock
 // and waits until it is killed.
-class OtherCopy {
+class OtherCopy : public OtherProcess {
 public:
-    explicit OtherCopy(const QString& lockFile) {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::close(ready[0]);
-            try {
-                InstanceLock lock(lockFile);
-                if (lock.acquire() && ::write(ready[1], "1", 1) == 1)
-                    for (;;)
-                        ::pause();
-            } catch (...) {
-            }
-            ::_exit(1);
-        }
-        ::close(ready[1]);
-        char c = 0;
-        holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
-        ::close(ready[0]);
-    }
-    ~OtherCopy() { kill(); }
-    bool holding() const { return holding_; }
-    void kill() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool holding_ = false;
+    explicit OtherCopy(const QString& lockFile)
+        : OtherProcess([&] { return (new InstanceLock(lockFile))->acquire(); }) {}
 };
 
 // Only a copy that is running gives "already running"; a lock its holder left

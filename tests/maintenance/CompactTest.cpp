@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -107,7 +108,7 @@ TEST_F(CompactTest, AFailureAtAnyStepLeavesKdMdbWholeAndTheConnectionOpen) {
     }
 }
 
-// While the copy is made and checked the window's thread goes on serving its events:
+// While the log is copied in, the copy made and checked the window's thread goes on serving its events:
 // each piece of work waits until a timer of that thread has ticked three times.
 TEST_F(CompactTest, TheEventLoopKeepsTurningWhileTheCopyIsMadeAndChecked) {
     std::atomic<int> ticks = 0;
@@ -126,7 +127,7 @@ TEST_F(CompactTest, TheEventLoopKeepsTurningWhileTheCopyIsMadeAndChecked) {
         ticksSeen.push_back(std::min(ticks - from, 3));
     });
     EXPECT_EQ(CompactMDB(), CompactResult::Done);
-    EXPECT_EQ(ticksSeen, (std::vector<int>{3, 3}));
+    EXPECT_EQ(ticksSeen, (std::vector<int>{3, 3, 3}));
     EXPECT_TRUE(gDB && gDB->isOpen());
     EXPECT_TRUE(boxes.shown().empty());
 }
@@ -249,6 +250,79 @@ TEST_F(CompactTest, TwiceTheFileSizeFreeIsNotEnough) {
     disk.available = 2 * size + 1;
     EXPECT_EQ(CompactMDB(), CompactResult::Done);
     EXPECT_EQ(closes, 1);
+}
+
+// Under a file-size limit below kd.mdb's size the compaction fails with the full disk's
+// number and says why, whether the limit refuses the copy of kd.mdb's log into the file or
+// the compacted copy: never as a database in use. kd.mdb keeps every row and opens again.
+TEST_F(CompactTest, AFileSizeLimitIsNamedAsSuchAndKdMdbStaysWhole) {
+    // The rows written last lie at the end of the file.
+    gDB->checkpoint();
+    const qint64 size = QFileInfo(DatabaseFilePath()).size();
+    const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
+    struct Case {
+        const char* name;
+        qint64 limit;
+        const char* before;  // written first, in the log
+    };
+    const Case cases[] = {
+        {"the log cannot go into the file", size - 64 * 1024,
+         "UPDATE odds SET odds1 = 2.5 WHERE rowid > (SELECT max(rowid) - 300 FROM odds)"},
+        {"the copy cannot be written", size / 2, nullptr},
+    };
+    gDB.reset();  // the child opens its own connection
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto compact = [&] {
+            gDB = Database::open(DatabaseFilePath(), ProgramFolder::password());
+            if (c.before)
+                gDB->execute(QLatin1String(c.before));
+            test::ScriptedMsgBox boxes;
+            boxes.expect();
+            const CompactResult result = CompactMDB();
+            // The box's lines on one line.
+            const QString said = boxes.shown().empty() ? QString() : QString(boxes.shown()[0].text).replace(u'\r', u' ');
+            std::fprintf(stderr, "%s\n", said.toUtf8().constData());
+            return result == CompactResult::Failed && boxes.shown().size() == 1 && gDB && gDB->isOpen() &&
+                           Rows(*gDB, QStringLiteral("odds")) == odds
+                       ? 0
+                       : 1;
+        };
+        EXPECT_EXIT(test::RunUnderFileSizeLimit(c.limit, compact), ::testing::ExitedWithCode(0),
+                    "エラーソース：Database エラー番号：3013 "
+                    "エラー内容：ディスクの空き容量が不足しています。（ファイルサイズの上限に達しました）");
+        EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+        EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), odds);
+    }
+}
+
+// Another process with kd.mdb open, and only that, makes the compaction say the database
+// is in use; kd.mdb stays as it was, and once the other has ended the compaction goes ahead.
+TEST_F(CompactTest, ItIsInUseOnlyWhileAnotherProcessHasTheFileOpen) {
+    const qint64 odds = Rows(*gDB, QStringLiteral("odds"));
+    gDB.reset();  // the other process opens the file afresh
+    test::OtherProcess other([&] {
+        Database* db = Database::open(DatabaseFilePath(), ProgramFolder::password()).release();
+        return Rows(*db, QStringLiteral("odds")) == odds;
+    });
+    ASSERT_TRUE(other.holding());
+    gDB = Database::open(DatabaseFilePath(), ProgramFolder::password());
+    const QDateTime before = QFileInfo(DatabaseFilePath()).lastModified();
+
+    boxes.expect();
+    EXPECT_EQ(CompactMDB(), CompactResult::Failed);
+    other.kill();
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("エラー番号：3005\rエラー内容：データベースが他の処理で使用中です。")))
+        << boxes.shown()[0].text.toStdString();
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(QFileInfo(DatabaseFilePath()).lastModified(), before);
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), odds);
+
+    EXPECT_EQ(CompactMDB(), CompactResult::Done);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(rowsOnDisk(QStringLiteral("odds")), odds);
 }
 
 }  // namespace

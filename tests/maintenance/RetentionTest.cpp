@@ -4,6 +4,7 @@
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace koravel {
@@ -11,6 +12,7 @@ namespace {
 
 using test::InsertDated;
 using test::InsertRow;
+using test::ProgramFolder;
 using test::Rows;
 
 TEST(RetentionRules, CutoffIsTodayLessTheDays) {
@@ -165,6 +167,81 @@ TEST_F(RetentionTest, AtStartYesCompactsWithoutACompletionMessage) {
     ASSERT_TRUE(gDB && gDB->isOpen());
     EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), 1);
     EXPECT_FALSE(QFileInfo::exists(CompactCopyPath()));
+}
+
+TEST_F(RetentionTest, AtStartTheSplashSaysSoWhileTheDatabaseIsCompacted) {
+    test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+    test::ScriptedMsgBox boxes;
+    InsertDated(*gDB, QStringLiteral("odds"), QStringLiteral("20090601"), 1);
+    QStringList said;
+    QString whileCopying;
+    SetCompactFault([&](CompactStep s) {
+        if (s == CompactStep::Export)
+            whileCopying = said.value(said.size() - 1);
+    });
+    boxes.expect(vbYes);
+    DeleteOldData([&](const QString& text) { said << text; });
+    SetCompactFault({});
+
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(whileCopying, QStringLiteral("データベースの最適化中です......."));
+    EXPECT_EQ(said, (QStringList{kDeletingNotice, QString(), QStringLiteral("データベースの最適化中です......."), QString()}));
+    ASSERT_TRUE(gDB && gDB->isOpen());
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds")), 0);
+}
+
+// Under a file-size limit below kd.mdb's size the clean-up ends at the first write the limit
+// refuses, the copy of the log into the file a commit makes included, with the full disk's
+// number and the reason; no compaction is offered. The days not reached keep every row, and
+// kd.mdb opens again.
+TEST_F(RetentionTest, AFileSizeLimitEndsTheCleanUpAtTheFirstRefusedWrite) {
+    // Retention 20 days on 2009-06-21: 20090601 and before go. The rows kept fill the file's
+    // first megabytes; the limit lies past them and sixty old days, written later, above it.
+    const auto insertDay = [&](const QString& day, int rows) {
+        Database::Transaction tx(*gDB);
+        for (int i = 0; i < rows; ++i)
+            gDB->execute(QStringLiteral("INSERT INTO odds (kaisaibi, kaijyoNo, raceNo, shubetu, kaime, odds1, odds2) "
+                                        "VALUES (?, '05', '01', '1', ?, 12.5, 0.0)"),
+                         {day, QStringLiteral("%1").arg(i, 100, 10, QLatin1Char('0'))});
+        tx.commit();
+    };
+    insertDay(QStringLiteral("20090610"), 8000);
+    gDB->checkpoint();
+    const qint64 limit = QFileInfo(DatabaseFilePath()).size() + 64 * 1024;
+    const int oldDays = 60, rowsADay = 200;
+    for (int d = 0; d < oldDays; ++d)
+        insertDay(QDate(2009, 3, 1).addDays(d).toString(QStringLiteral("yyyyMMdd")), rowsADay);
+    gDB->checkpoint();
+    ASSERT_GT(QFileInfo(DatabaseFilePath()).size(), limit + 2 * 1024 * 1024);
+    gDB.reset();  // the child opens its own connection
+
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto cleanUp = [&] {
+        gDB = Database::open(DatabaseFilePath(), ProgramFolder::password());
+        test::FixedClock clock(test::Jst(2009, 6, 21, 9, 0));
+        test::ScriptedMsgBox boxes;
+        gSaveKikan = 20;
+        int days = 0;
+        SetDeleteDayHook([&](const QString& table, const QString&) { days += table == QLatin1String("odds"); });
+        boxes.expect();
+        DeleteOldData();
+        const QString said = boxes.shown().empty() ? QString() : QString(boxes.shown()[0].text).replace(u'\r', u' ');
+        std::fprintf(stderr, "%d days: %s\n", days, said.toUtf8().constData());
+        // Ended while the log first went past the size the engine copies it into the file at.
+        return boxes.shown().size() == 1 && days < oldDays / 2 && gDB && gDB->isOpen() ? 0 : 1;
+    };
+    EXPECT_EXIT(test::RunUnderFileSizeLimit(limit, cleanUp), ::testing::ExitedWithCode(0),
+                "エラーソース：Database エラー番号：3013 "
+                "エラー内容：ディスクの空き容量が不足しています。（ファイルサイズの上限に達しました）");
+
+    gDB = Database::open(DatabaseFilePath(), ProgramFolder::password());
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds"), QStringLiteral("WHERE kaisaibi = '20090610'")), 8000);
+    // Whole days are gone, the oldest first, and every other keeps its rows.
+    const qint64 left = gDB->scalar(QStringLiteral("SELECT count(DISTINCT kaisaibi) FROM odds WHERE kaisaibi <= '20090601'")).toLongLong();
+    EXPECT_GT(left, oldDays / 2);
+    EXPECT_EQ(Rows(*gDB, QStringLiteral("odds"), QStringLiteral("WHERE kaisaibi <= '20090601'")), left * rowsADay);
+    EXPECT_EQ(gDB->scalar(QStringLiteral("SELECT min(kaisaibi) FROM odds")).toString(),
+              QDate(2009, 3, 1).addDays(oldDays - left).toString(QStringLiteral("yyyyMMdd")));
 }
 
 TEST_F(RetentionTest, AStoredRetentionOutOfRangeKeepsTwentyDays) {

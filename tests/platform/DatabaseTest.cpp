@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -310,4 +311,70 @@ TEST_F(DatabaseTest, TransactionWithoutCommitLeavesTheOldRows) {
     }
     EXPECT_FALSE(db->inTransaction());
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT v FROM t WHERE k = 'a'")).toString(), QStringLiteral("old"));
+}
+
+// Under a file-size limit below the file's size every write the limit refuses fails the
+// statement with the full disk's number and says why, the copy of the log into the file
+// included, which the engine itself passes over after a commit. What was committed stays.
+TEST_F(DatabaseTest, AWriteOrCheckpointPastTheFileSizeLimitFailsAsOnAFullDisk) {
+    // Rows of some 300 bytes, three to a page: the first 6,000 fill the file's first two
+    // MB, the limit lies just past them, and the next 6,000 lie above it.
+    const auto insert = [&](int from, int to) {
+        Database::Transaction tx(*db);
+        for (int n = from; n < to; ++n)
+            db->execute(QStringLiteral("INSERT INTO t (k, v, n) VALUES (?, ?, ?)"),
+                        {QString::number(n), QString(300, QLatin1Char('a')), n});
+        tx.commit();
+    };
+    insert(0, 6000);
+    db->checkpoint();
+    const qint64 limit = QFileInfo(path()).size() + 64 * 1024;
+    insert(6000, 12000);
+    db->checkpoint();
+    ASSERT_GT(QFileInfo(path()).size(), limit + 1024 * 1024);
+    // Writes `mark` into rows above the limit.
+    const auto update = [](Database& d, char mark, int rows) {
+        d.execute(QStringLiteral("UPDATE t SET v = ? WHERE n >= 6000 AND n < ?"),
+                  {QString(300, QLatin1Char(mark)), 6000 + rows});
+    };
+    struct Case {
+        const char* name;
+        qint64 limit;
+        char mark;
+        std::function<void(Database&)> pastTheLimit;
+        qint64 committed;  // rows that hold the mark afterwards
+    };
+    const Case cases[] = {
+        // The log itself cannot take the rows: nothing is written.
+        {"a write into the log", 64 * 1024, 'b', [&](Database& d) { update(d, 'b', 6000); }, 0},
+        // Some 1,100 pages in the log: the commit copies them into the file.
+        {"the copy of the log a commit makes", limit, 'c', [&](Database& d) { update(d, 'c', 3300); }, 3300},
+        {"the copy of the log asked for", limit, 'd', [&](Database& d) {
+             update(d, 'd', 600);
+             d.checkpoint();
+         }, 600},
+    };
+    db.reset();  // the child opens its own connection
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto write = [&] {
+            try {
+                c.pastTheLimit(*Database::open(path(), ProgramFolder::password()));
+            } catch (const Error& e) {
+                std::fprintf(stderr, "%d %s\n", e.number(), e.what());
+                return e.number() == kErrDatabase + 13 ? 0 : 1;
+            }
+            return 2;
+        };
+        EXPECT_EXIT(test::RunUnderFileSizeLimit(c.limit, write), ::testing::ExitedWithCode(0),
+                    "3013 ディスクの空き容量が不足しています。（ファイルサイズの上限に達しました）");
+
+        db = Database::open(path(), ProgramFolder::password());
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t")).toLongLong(), 12000);
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM t WHERE substr(v, 1, 1) = ?"), {QString(QLatin1Char(c.mark))})
+                      .toLongLong(),
+                  c.committed);
+        db.reset();
+    }
 }

@@ -5,6 +5,7 @@
 #include "platform/Error.h"
 #include "platform/num/Money.h"
 #include "platform/settings/Settings.h"
+#include "platform/sys/Process.h"
 #include "shell/Globals.h"
 #include "tools/kdmake/KdMake.h"
 #include "tools/sim/IpatSite.h"
@@ -18,7 +19,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <QTimeZone>
+#include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace koravel::test {
 
@@ -229,6 +235,43 @@ void DatabaseTest::SetUp() {
 }
 
 void DatabaseTest::TearDown() { ResetGlobals(); }
+
+void RunUnderFileSizeLimit(qint64 bytes, const std::function<int()>& work) {
+    CatchFileSizeSignal();
+    const struct rlimit limit {rlim_t(bytes), RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        std::_Exit(125);
+    std::_Exit(work());
+}
+
+OtherProcess::OtherProcess(const std::function<bool()>& hold) {
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(ready[0]);
+        try {
+            if (hold() && ::write(ready[1], "1", 1) == 1)
+                for (;;)
+                    ::pause();
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    holding_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+}
+
+void OtherProcess::kill() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
 
 }  // namespace koravel::test
 

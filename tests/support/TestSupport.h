@@ -137,6 +137,27 @@ void WriteIni(const QString& folder, const QStringList& entries);
 // Opens gDB on a fresh kd.mdb in `folder`.
 void OpenTestDatabase(ProgramFolder& folder);
 
+// Runs `work` in this child process (a death test's) under a file-size limit of `bytes`,
+// where a write past the limit fails, as in the program, instead of ending the process,
+// and ends the process with what `work` gives.
+[[noreturn]] void RunUnderFileSizeLimit(qint64 bytes, const std::function<int()>& work);
+
+// A process of its own that runs `hold` and, when it gives true, waits until it is killed,
+// still holding what `hold` took (a lock, an open file): nothing of the child is destroyed.
+class OtherProcess {
+public:
+    explicit OtherProcess(const std::function<bool()>& hold);
+    ~OtherProcess() { kill(); }
+    OtherProcess(const OtherProcess&) = delete;
+    OtherProcess& operator=(const OtherProcess&) = delete;
+    bool holding() const { return holding_; }
+    void kill();
+
+private:
+    int pid_ = -1;
+    bool holding_ = false;
+};
+
 // Serves events in real time until `done` holds or `ms` have passed; gives `done`.
 bool WaitReal(const std::function<bool()>& done, int ms);
 // Serves events in real time for `ms`, as the program's own loop would.

@@ -122,7 +122,7 @@ void frmMDBSaiteki::cmdSaiteki_Click() {
     steps.begin = [this] {
         compacting_ = true;
         setButtonsEnabled(false);
-        lblMsg->setText(QStringLiteral("データベースの最適化中です......."));
+        lblMsg->setText(kCompactingMessage);
         DoEvents();
     };
     steps.end = [this](bool done) {

@@ -2,12 +2,12 @@
 #include "platform/db/Database.h"
 
 #include "platform/Error.h"
+#include "platform/db/FileSizeWatch.h"
 #include "platform/db/KdTables.h"
 
 #include <QFileInfo>
 #include <QUrl>
 #include <atomic>
-#include <cerrno>
 #include <sqlite3.h>
 
 namespace koravel {
@@ -183,11 +183,12 @@ void Recordset::close() {
 bool Recordset::next() {
     if (!stmt_ || done_)
         return false;
+    db_->watchWrites();
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW)
         return true;
     done_ = true;
-    if (rc != SQLITE_DONE) {
+    if (rc != SQLITE_DONE || db_->writeRefused()) {
         Database* db = db_;
         close();
         db->fail(rc, sql_);
@@ -254,7 +255,8 @@ QString Recordset::columnName(int column) const {
 
 // ---- Database ----
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {
+Database::Database(sqlite3* db, QString path)
+    : db_(db), path_(std::move(path)), refusalsBefore_(FileSizeRefusals()) {
     static std::atomic<quint64> made{0};
     serial_ = ++made;
 }
@@ -279,7 +281,7 @@ void Database::checkProgramDatabase(const QString& path, const QString& password
     const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+                                   FileSizeWatchVfs());
     Database probe(raw, path);
     if (rc != SQLITE_OK)
         probe.fail(rc, QStringLiteral("open"));
@@ -308,7 +310,7 @@ std::unique_ptr<Database> Database::openFile(const QString& path, const QString&
     sqlite3* raw = nullptr;
     // One connection, used by one thread at a time.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, flags, FileSizeWatchVfs());
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK)
         db->fail(rc, QStringLiteral("open"));
@@ -354,8 +356,9 @@ void Database::fail(int rc, const QString& what) const {
     QString detail;
     if (db_)
         detail = QString::fromUtf8(sqlite3_errmsg(db_));
-    // A write past the process's file-size limit: reported as a full disk is.
-    if ((rc & 0xff) == SQLITE_IOERR && db_ && sqlite3_system_errno(db_) == EFBIG) {
+    // A write past the process's file-size limit: reported as a full disk is, whatever the
+    // engine made of it, and also where the statement itself went on.
+    if (db_ && writeRefused()) {
         rc = SQLITE_FULL;
         detail = QStringLiteral("ファイルサイズの上限に達しました");
     }
@@ -366,9 +369,13 @@ void Database::fail(int rc, const QString& what) const {
     throw Error(kSource, kErrDatabase + (rc & 0xff), text);
 }
 
+void Database::watchWrites() { refusalsBefore_ = FileSizeRefusals(); }
+bool Database::writeRefused() const { return FileSizeRefusals() != refusalsBefore_; }
+
 sqlite3_stmt* Database::prepared(const QString& sql) {
     if (!db_)
         throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
+    watchWrites();
     auto it = idle_.find(sql);
     if (it != idle_.end() && !it->empty()) {
         sqlite3_stmt* stmt = it->back();
@@ -446,6 +453,7 @@ int Database::execute(const QString& sql, const QVariantList& params) {
                     QStringLiteral("パラメータの数が合いません。"));
     }
     bindInPlace(stmt, params, texts_);
+    watchWrites();
     int rc;
     do {
         rc = sqlite3_step(stmt);
@@ -457,7 +465,9 @@ int Database::execute(const QString& sql, const QVariantList& params) {
         release(lastSql_, last_);
     last_ = stmt;
     lastSql_ = sql;
-    if (rc == SQLITE_DONE)
+    // A write refused by the file-size limit fails the statement even where the engine
+    // went on: the checkpoint a commit runs is such a write.
+    if (rc == SQLITE_DONE && !writeRefused())
         return sqlite3_changes(db_);
     if (isKeyViolation(extended))
         return 0;
@@ -477,10 +487,20 @@ void Database::executeScript(const QString& sql) {
     if (!db_)
         throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
     char* err = nullptr;
+    watchWrites();
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     sqlite3_free(err);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK || writeRefused())
         fail(rc, QStringLiteral("script"));
+}
+
+void Database::checkpoint() {
+    if (!db_)
+        throw Error(kSource, kErrDatabase + 91, QStringLiteral("データベースが開かれていません。"));
+    watchWrites();
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK || writeRefused())
+        fail(rc, QStringLiteral("checkpoint"));
 }
 
 void Database::setProgressHandler(int steps, std::function<void()> tick) {

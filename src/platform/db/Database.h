@@ -87,6 +87,9 @@ public:
     void executeScript(const QString& sql);
 
     bool inTransaction() const;
+    // Copies the whole log into the file and empties it; throws when it cannot, another
+    // connection reading or writing included (in use).
+    void checkpoint();
     // Calls `tick` every `steps` engine steps while a statement of this connection runs,
     // on the thread that runs it; an empty `tick` stops it. A failing tick stops the statement.
     void setProgressHandler(int steps, std::function<void()> tick);
@@ -134,9 +137,13 @@ private:
     sqlite3_stmt* prepared(const QString& sql);
     void release(const QString& sql, sqlite3_stmt* stmt);
     [[noreturn]] void fail(int rc, const QString& what) const;
+    // Whether the file-size limit refused a write since the statement began.
+    void watchWrites();
+    bool writeRefused() const;
 
     sqlite3* db_ = nullptr;
     QString path_;
+    quint64 refusalsBefore_ = 0;
     quint64 serial_ = 0;  // this connection object among those the program made
     QHash<QString, std::vector<sqlite3_stmt*>> idle_;
     // Column positions of each prepared statement by name, lower-cased and as

@@ -126,7 +126,8 @@ private:
     QString text_;
 };
 
-// While the copy is made off the window's thread, the window repaints with its message.
+// While the log is copied in and the copy made off the window's thread, the window
+// repaints with its message.
 TEST_F(frmMDBSaitekiTest, TheWindowIsPaintedWithItsMessageWhileItCompacts) {
     open();
     QLabel* message = form->findChild<QLabel*>(QStringLiteral("lblMsg"));
@@ -147,7 +148,7 @@ TEST_F(frmMDBSaitekiTest, TheWindowIsPaintedWithItsMessageWhileItCompacts) {
     });
     boxes.expect();
     form->cmdSaiteki->click();
-    EXPECT_EQ(paintedWhileWorking, (std::vector<bool>{true, true}));
+    EXPECT_EQ(paintedWhileWorking, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(boxes.texts(), QStringList{QStringLiteral("データベースの最適化を完了しました")});
 }
 
