@@ -214,10 +214,7 @@ bool IpatPageFailed(const web::Browser& browser) {
 QString IpatAnswerFault(const web::Browser& browser, const QUrl& host) {
     if (QString fault = IpatPageFault(browser); !fault.isEmpty())
         return fault;
-    const QUrl at(browser.locationUrl());
-    const bool ofHost = at.scheme() == host.scheme() && at.host().compare(host.host(), Qt::CaseInsensitive) == 0 &&
-                        at.port(443) == host.port(443);
-    if (ofHost && !browser.document().bodyText().trimmed().isEmpty())
+    if (web::SameHttpsOrigin(QUrl(browser.locationUrl()), host) && !browser.document().bodyText().trimmed().isEmpty())
         return QString();
     return QStringLiteral("サーバーとの通信に失敗しました。") + CR + QStringLiteral("（サーバーの応答に内容がありません）");
 }

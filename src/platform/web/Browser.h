@@ -108,6 +108,9 @@ public:
     std::function<void(NewWindowRequest&)> onNewWindow;
 };
 
+// Whether two https addresses are of one origin: host (in any case) and port.
+bool SameHttpsOrigin(const QUrl& a, const QUrl& b);
+
 // A page parsed into the document model without a browser of its own; a
 // submit button of it navigates `owner`.
 std::unique_ptr<Document> ParseHtml(const QString& html, Browser* owner = nullptr);

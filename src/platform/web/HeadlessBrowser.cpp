@@ -63,10 +63,14 @@ bool BrowserGroup::isAllowed(const QUrl& url) const {
     if (!url.isValid() || url.scheme() != QLatin1String("https") || !url.userInfo().isEmpty())
         return false;
     for (const QUrl& o : allowed_)
-        if (o.scheme() == QLatin1String("https") && o.host().compare(url.host(), Qt::CaseInsensitive) == 0 &&
-            o.port(443) == url.port(443))
+        if (SameHttpsOrigin(o, url))
             return true;
     return false;
+}
+
+bool SameHttpsOrigin(const QUrl& a, const QUrl& b) {
+    return a.scheme() == QLatin1String("https") && b.scheme() == QLatin1String("https") &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(443) == b.port(443);
 }
 
 bool BrowserGroup::setExtraCaFile(const QString& pemFile) {
