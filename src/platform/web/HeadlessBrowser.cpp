@@ -248,7 +248,7 @@ void HeadlessBrowser::finished(HttpExchange* e, int redirects) {
     if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
         // A redirect without a place to go is no answer at all, whatever its body says.
         const QByteArray where = e->header("location").trimmed();
-        const QUrl next = where.isEmpty() ? QUrl() : e->url().resolved(QUrl::fromEncoded(where, QUrl::StrictMode));
+        const QUrl next = where.isEmpty() ? QUrl() : e->url().resolved(QUrl::fromEncoded(where));
         if (!next.isValid() || next.isRelative()) {
             showFailure(e->url(), LoadFailure::BadRedirect);
             status_ = status;
